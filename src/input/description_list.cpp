@@ -1,0 +1,59 @@
+#include "input/description_list.h"
+
+#include <algorithm>
+
+namespace wyvo {
+namespace {
+
+struct SplitLine {
+  std::string_view name;
+  std::string_view description;
+};
+
+// Unquoted form: the first blank separates the name from the description.
+// A line without a blank is all name.
+SplitLine split_unquoted(std::string_view content) {
+  const std::size_t blank = content.find(' ');
+  if (blank == std::string_view::npos) return {content, {}};
+  return {content.substr(0, blank), content.substr(blank + 1)};
+}
+
+// Quoted form: the name runs to the first closing quote, and the one byte
+// after that quote, whatever it is, separates. A line without a closing quote
+// is all name.
+SplitLine split_quoted(std::string_view content) {
+  const std::string_view rest = content.substr(1);
+  const std::size_t quote = rest.find('"');
+  if (quote == std::string_view::npos) return {rest, {}};
+  const std::size_t description_start = std::min(quote + 2, rest.size());
+  return {rest.substr(0, quote), rest.substr(description_start)};
+}
+
+}  // namespace
+
+Title fit_title(std::string_view description) {
+  Title title{};
+  std::copy(blank_field.begin(), blank_field.end(), title.begin());
+  const std::string_view kept = description.substr(0, FIELD_WIDTH);
+  std::copy(kept.begin(), kept.end(), title.begin());
+  title[FIELD_WIDTH] = '\0';
+  return title;
+}
+
+ParsedLine parse_description_entry(std::string_view content,
+                                   TagFields& fields) {
+  if (content.empty()) return std::monostate{};
+
+  const SplitLine split =
+      content.front() == '"' ? split_quoted(content) : split_unquoted(content);
+  if (split.name.size() >= NAME_CAPACITY) return NameTooLong{split.name};
+
+  DescriptionEntry entry;
+  std::copy(split.name.begin(), split.name.end(), entry.file_name.begin());
+  entry.file_name[split.name.size()] = '\0';
+  entry.title = fit_title(split.description);
+  std::copy_n(entry.title.begin(), FIELD_WIDTH, fields.title.begin());
+  return entry;
+}
+
+}  // namespace wyvo

@@ -1,0 +1,47 @@
+// The entries of the description list: one line per file, its name (plain or
+// between double quotes), a separating byte and its description.
+#ifndef WYVO_INPUT_DESCRIPTION_LIST_H_
+#define WYVO_INPUT_DESCRIPTION_LIST_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <variant>
+
+#include "input/settings.h"
+
+namespace wyvo {
+
+// A file name of at most 127 bytes and its terminator.
+inline constexpr std::size_t NAME_CAPACITY = 128;
+
+// A description fitted to the title field, followed by a NUL.
+using Title = std::array<char, FIELD_WIDTH + 1>;
+
+struct DescriptionEntry {
+  std::array<char, NAME_CAPACITY> file_name{};  // NUL-terminated
+  Title title{};
+
+  [[nodiscard]] const char* name() const { return file_name.data(); }
+};
+
+// A line whose name does not fit NAME_CAPACITY. Cutting the name would name
+// another file, so the line is reported and holds no entry.
+struct NameTooLong {
+  std::string_view file_name;  // lives in the parsed line
+};
+
+// What one line holds: nothing, an entry, or a name too long to take.
+using ParsedLine = std::variant<std::monostate, DescriptionEntry, NameTooLong>;
+
+// The first 30 bytes of `description`, padded with blanks to 30, and a NUL.
+[[nodiscard]] Title fit_title(std::string_view description);
+
+// Parses the content of one line. For an entry, also sets the title of
+// `fields`; for anything else, `fields` are left as they are.
+[[nodiscard]] ParsedLine parse_description_entry(std::string_view content,
+                                                 TagFields& fields);
+
+}  // namespace wyvo
+
+#endif  // WYVO_INPUT_DESCRIPTION_LIST_H_

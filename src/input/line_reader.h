@@ -1,0 +1,62 @@
+// Reads the tool's two text input files one line at a time, with the same
+// byte filter on every platform: CR is dropped, 0x1A ends the input, and
+// every other byte is kept as it is.
+#ifndef WYVO_INPUT_LINE_READER_H_
+#define WYVO_INPUT_LINE_READER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace wyvo {
+
+// A line is at most 254 bytes followed by a NUL.
+inline constexpr std::size_t LINE_CAPACITY = 255;
+
+using LineBuffer = std::array<char, LINE_CAPACITY>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A file read front to back as text. Once the input has ended (end of file,
+// 0x1A) or failed (a read error), it stays so.
+class TextInput {
+ public:
+  explicit TextInput(FilePtr file) : file_(std::move(file)) {}
+
+  // Opens `name` for reading; an empty TextInput (is_open() false) with errno
+  // set when that fails.
+  static TextInput open(const char* name);
+
+  [[nodiscard]] bool is_open() const { return file_ != nullptr; }
+  void close() { file_.reset(); }
+
+ private:
+  enum class State { Reading, Ended, Failed };
+
+  friend bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line);
+
+  FilePtr file_;
+  State state_ = State::Reading;
+};
+
+// Reads the next line into `line`: its bytes (a LF, when it has one, is the
+// last of them) and a NUL. Returns false, leaving `line` unchanged, at the end
+// of the input, and false for the read that meets a read error and for every
+// read after it.
+[[nodiscard]] bool read_line(TextInput& input,
+                             std::span<char, LINE_CAPACITY> line);
+
+// The content of the line in `line`: its bytes before the first LF or NUL.
+// The view lives in `line` and is overwritten by the next read_line.
+[[nodiscard]] std::string_view line_content(
+    std::span<const char, LINE_CAPACITY> line);
+
+}  // namespace wyvo
+
+#endif  // WYVO_INPUT_LINE_READER_H_

@@ -1,0 +1,97 @@
+#include "input/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/streams.h"
+
+namespace wyvo::testing {
+namespace {
+
+struct Line {
+  std::string stored;   // the bytes before the terminating NUL
+  std::string content;  // what line_content gives for them
+};
+
+struct ReaderCase {
+  const char* name;
+  std::string input;
+  std::vector<Line> lines;
+};
+
+TEST(LineReaderTest, ByteFilterAndLineLengths) {
+  const std::string a253(253, 'a');
+  const std::string a254(254, 'a');
+  const std::string a300(300, 'a');
+  std::string a254_with_crs;
+  for (int i = 0; i < 254; ++i) a254_with_crs += "a\r";
+  const ReaderCase cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "abcd\r\n", {{"abcd\n", "abcd"}}},
+      {"CR inside", "ab\rcd\n", {{"abcd\n", "abcd"}}},
+      {"CR-only line ends run together", "ab\rcd\r", {{"abcd", "abcd"}}},
+      {"last line without LF", "x\nabcd", {{"x\n", "x"}, {"abcd", "abcd"}}},
+      {"0x1A ends the input",
+       "ab\x1A"
+       "cd\nef\n",
+       {{"ab", "ab"}}},
+      {"0x1A first",
+       "\x1A"
+       "abc\n",
+       {}},
+      {"0xFF is ordinary",
+       "\xff\x80\xfe\n",
+       {{"\xff\x80\xfe\n", "\xff\x80\xfe"}}},
+      {"NUL ends the content",
+       std::string("ab\0cd\n", 6),
+       {{std::string("ab\0cd\n", 6), "ab"}}},
+      {"253 bytes", a253 + "\n", {{a253 + "\n", a253}}},
+      {"254 bytes", a254 + "\n", {{a254, a254}, {"\n", ""}}},
+      {"254 bytes with CRs", a254_with_crs + "\n", {{a254, a254}, {"\n", ""}}},
+      {"300 bytes",
+       a300 + "\n",
+       {{a254, a254}, {std::string(46, 'a') + "\n", std::string(46, 'a')}}},
+      {"empty lines", "\n\r\n", {{"\n", ""}, {"\n", ""}}},
+  };
+  for (const ReaderCase& c : cases) {
+    TextInput input = input_from(c.input);
+    LineBuffer line{};
+    for (const Line& expected : c.lines) {
+      ASSERT_TRUE(read_line(input, line)) << c.name;
+      // The stored bytes, then the terminating NUL.
+      EXPECT_EQ(std::string(line.data(), expected.stored.size() + 1),
+                expected.stored + '\0')
+          << c.name;
+      EXPECT_EQ(line_content(line), expected.content) << c.name;
+    }
+    EXPECT_FALSE(read_line(input, line)) << c.name;
+    EXPECT_FALSE(read_line(input, line)) << c.name << ": no line stays so";
+  }
+}
+
+TEST(LineReaderTest, NoLineLeavesTheBufferUnchanged) {
+  TextInput input = input_from("");
+  LineBuffer line{};
+  line.fill('q');
+  const LineBuffer before = line;
+  EXPECT_FALSE(read_line(input, line));
+  EXPECT_EQ(line, before);
+}
+
+TEST(LineReaderTest, ReadErrorLosesTheLineAndEveryLaterOne) {
+  TextInput input = failing_input("first\nsecond without end");
+  LineBuffer line{};
+  ASSERT_TRUE(read_line(input, line));
+  EXPECT_EQ(line_content(line), "first");
+  EXPECT_FALSE(read_line(input, line));
+  EXPECT_FALSE(read_line(input, line));
+
+  TextInput at_start = failing_input("");
+  EXPECT_FALSE(read_line(at_start, line));
+  EXPECT_FALSE(read_line(at_start, line));
+}
+
+}  // namespace
+}  // namespace wyvo::testing

@@ -1,0 +1,39 @@
+#include "input/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "support/streams.h"
+
+namespace wyvo::testing {
+namespace {
+
+// A read error is a missing line like any other: the run has no value for
+// the field, so it must not go on with blanks.
+TEST(SettingsTest, ReadErrorInALineIsAMissingLine) {
+  TextInput settings = failing_input("TAG\n\nBand\nLi");
+  LineBuffer line{};
+  TagFields fields;
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(read_settings(settings, line, fields));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "\nError in file wyvo.cfg (Album field)\n");
+}
+
+TEST(SettingsTest, FieldsStartBlankAndTakeTheirValues) {
+  TextInput settings =
+      input_from("ignored\nignored\nBand\nLive\n19\n" + std::string(31, 'c'));
+  LineBuffer line{};
+  TagFields fields;
+  ASSERT_TRUE(read_settings(settings, line, fields));
+  EXPECT_EQ(std::string(fields.identifier.data(), 3), "TAG");
+  EXPECT_EQ(fields.title, blank_field);
+  EXPECT_EQ(std::string(fields.artist.data(), 30),
+            "Band" + std::string(26, ' '));
+  EXPECT_EQ(std::string(fields.album.data(), 30),
+            "Live" + std::string(26, ' '));
+  EXPECT_EQ(std::string(fields.year.data(), 4), "19  ");
+  EXPECT_EQ(std::string(fields.comment.data(), 30), std::string(30, 'c'));
+}
+
+}  // namespace
+}  // namespace wyvo::testing

@@ -1,0 +1,207 @@
+// What the tool does to the files it is given: where the record goes, which
+// files it leaves alone, and what it reports for them.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "run/tool_runner.h"
+
+namespace wyvo::testing {
+namespace {
+
+class Mp3UpdateTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    write_standard_settings();
+  }
+
+  std::string report(const std::string& entries, unsigned count) {
+    return banner() + standard_summary() + entries + total(count);
+  }
+};
+
+std::string bytes_with_tag_at(std::size_t length, std::size_t offset,
+                              const char* marker) {
+  std::string bytes(length, 'a');
+  bytes.replace(offset, std::strlen(marker), marker);
+  return bytes;
+}
+
+struct PlacementCase {
+  const char* name;
+  std::string before;
+  std::string after;  // "" means before + record
+};
+
+TEST_F(Mp3UpdateTest, RecordReplacesAnOldOneOrIsAppended) {
+  const std::string record = standard_record("T");
+  const PlacementCase cases[] = {
+      {"300 bytes, TAG at 172", bytes_with_tag_at(300, 172, "TAG"),
+       std::string(172, 'a') + record},
+      {"300 bytes, no TAG", std::string(300, 'a'), ""},
+      {"lower-case tag", bytes_with_tag_at(300, 172, "tag"), ""},
+      {"TAG one byte early", bytes_with_tag_at(300, 171, "TAG"), ""},
+      {"128 bytes starting with TAG", bytes_with_tag_at(128, 0, "TAG"), record},
+      {"100 bytes starting with TAG", bytes_with_tag_at(100, 0, "TAG"), ""},
+      {"empty file", "", ""},
+      {"binary bytes kept", std::string("\0\xff\r\n\x1A", 5), ""},
+  };
+  for (const PlacementCase& c : cases) {
+    write_file("f.mp3", c.before);
+    write_file("descript.ion", "f.mp3 T\n");
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.out, report("f.mp3\n", 1)) << c.name;
+    EXPECT_EQ(read_file("f.mp3"), c.after.empty() ? c.before + record : c.after)
+        << c.name;
+  }
+}
+
+TEST_F(Mp3UpdateTest, SecondRunReplacesTheFirstRunsRecords) {
+  write_file("a.mp3", std::string(500, 'a'));
+  write_file("descript.ion", "a.mp3 First run\n");
+  ASSERT_EQ(run_tool().exit_status, 0);
+  write_file("descript.ion", "a.mp3 Second run\n");
+  ASSERT_EQ(run_tool().exit_status, 0);
+  EXPECT_EQ(read_file("a.mp3"),
+            std::string(500, 'a') + standard_record("Second run"));
+}
+
+TEST_F(Mp3UpdateTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
+  write_file("readonly.mp3", "keep");
+  ASSERT_EQ(::mkdir("dir.mp3", 0755), 0);
+  ASSERT_EQ(::mkfifo("fifo.mp3", 0666), 0);
+  ASSERT_EQ(::symlink("/nonexistent", "dangling.mp3"), 0);
+  ASSERT_EQ(::mkdir("sub", 0777), 0);
+  write_file("sub/inner.mp3", "inner");
+  ASSERT_EQ(::chmod("sub/inner.mp3", 0666), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "sock.mp3");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address),
+            0);
+  write_file("song.txt", "text");
+  write_file("descript.ion",
+             "missing.mp3 a\nreadonly.mp3 b\ndir.mp3 c\nfifo.mp3 d\n"
+             "dangling.mp3 e\nsub/inner.mp3 f\n../x.mp3 g\nsock.mp3 h\n"
+             "song.txt i\n");
+  const RunResult result = run_tool({.unprivileged = true});
+  ::close(sock);
+  EXPECT_EQ(result.out, report("missing.mp3\n"
+                               "Skip file missing.mp3 (not found)\n"
+                               "readonly.mp3\n"
+                               "Skip file readonly.mp3 (write error)\n"
+                               "dir.mp3\n"
+                               "Skip file dir.mp3 (not found)\n"
+                               "fifo.mp3\n"
+                               "Skip file fifo.mp3 (not found)\n"
+                               "dangling.mp3\n"
+                               "Skip file dangling.mp3 (not found)\n"
+                               "sub/inner.mp3\n"
+                               "Skip file sub/inner.mp3 (not found)\n"
+                               "../x.mp3\n"
+                               "Skip file ../x.mp3 (not found)\n"
+                               "sock.mp3\n"
+                               "Skip file sock.mp3 (not found)\n"
+                               "song.txt\n"
+                               "Skip file song.txt (not Mp3)\n",
+                               8));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_FALSE(file_exists("missing.mp3"));
+  EXPECT_EQ(read_file("readonly.mp3"), "keep");
+  // Anyone may write sub/inner.mp3: the slash alone keeps the tool out.
+  EXPECT_EQ(read_file("sub/inner.mp3"), "inner");
+}
+
+TEST_F(Mp3UpdateTest, WritableFileIsTaggedByAnOrdinaryUser) {
+  write_file("mine.mp3", "x");
+  ASSERT_EQ(::chmod("mine.mp3", 0666), 0);
+  write_file("descript.ion", "mine.mp3 Mine\n");
+  const RunResult result = run_tool({.unprivileged = true});
+  EXPECT_EQ(result.out, report("mine.mp3\n", 1));
+  EXPECT_EQ(read_file("mine.mp3"), "x" + standard_record("Mine"));
+}
+
+// Under a file-size limit the append fails part way; the file is cut back
+// to what it was and the run goes on with the next file.
+TEST_F(Mp3UpdateTest, FileSizeLimitIsAWriteErrorAndLeavesTheFileAsItWas) {
+  constexpr rlim_t LIMIT = 4096;
+  const std::string near_limit(LIMIT - 100, 'n');
+  const std::string at_limit(LIMIT, 'l');
+  const std::string tagged_at_limit =
+      std::string(LIMIT - 128, 'r') + standard_record("old");
+  write_file("near.mp3", near_limit);
+  write_file("at.mp3", at_limit);
+  write_file("replace.mp3", tagged_at_limit);
+  write_file("small.mp3", "s");
+  write_file("descript.ion",
+             "near.mp3 a\nat.mp3 b\nreplace.mp3 new\nsmall.mp3 c\n");
+  const RunResult result = run_tool({.file_size_limit = LIMIT});
+  EXPECT_EQ(result.out, report("near.mp3\n"
+                               "Skip file near.mp3 (write error)\n"
+                               "at.mp3\n"
+                               "Skip file at.mp3 (write error)\n"
+                               "replace.mp3\n"
+                               "small.mp3\n",
+                               4));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(read_file("near.mp3"), near_limit);
+  EXPECT_EQ(read_file("at.mp3"), at_limit);
+  EXPECT_EQ(read_file("replace.mp3"),
+            std::string(LIMIT - 128, 'r') + standard_record("new"));
+  EXPECT_EQ(read_file("small.mp3"), "s" + standard_record("c"));
+}
+
+TEST_F(Mp3UpdateTest, FileOver4GiBIsTaggedAtItsTrueEnd) {
+  constexpr off_t LENGTH = (off_t{5} << 30) + 7;  // sparse
+  {
+    const int fd = ::open("big.mp3", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, LENGTH), 0);
+    ::close(fd);
+  }
+  write_file("descript.ion", "big.mp3 Big\n");
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, report("big.mp3\n", 1));
+  EXPECT_EQ(file_size("big.mp3"), LENGTH + 128);
+  const int fd = ::open("big.mp3", O_RDONLY);
+  std::string tail(128, '\0');
+  ASSERT_EQ(::pread(fd, tail.data(), tail.size(), LENGTH), 128);
+  ::close(fd);
+  EXPECT_EQ(tail, standard_record("Big"));
+
+  // A second run finds that record and replaces it in place.
+  write_file("descript.ion", "big.mp3 Again\n");
+  ASSERT_EQ(run_tool().exit_status, 0);
+  EXPECT_EQ(file_size("big.mp3"), LENGTH + 128);
+}
+
+TEST_F(Mp3UpdateTest, HundredsOfFilesAreAllTagged) {
+  constexpr int FILES = 700;
+  std::string list;
+  std::string expected;
+  for (int i = 0; i < FILES; ++i) {
+    const std::string name = "track " + std::to_string(i) + ".mp3";
+    write_file(name, std::string(static_cast<std::size_t>(i), 'x'));
+    list += "\"" + name + "\" Track " + std::to_string(i) + "\n";
+    expected += name + "\n";
+  }
+  write_file("descript.ion", list);
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, report(expected, FILES));
+  for (int i = 0; i < FILES; ++i) {
+    const std::string name = "track " + std::to_string(i) + ".mp3";
+    ASSERT_EQ(read_file(name),
+              std::string(static_cast<std::size_t>(i), 'x') +
+                  standard_record("Track " + std::to_string(i)))
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace wyvo::testing

@@ -1,0 +1,118 @@
+// The run from start to exit: opening the input files, the report's frame,
+// the exit status, and a console that fails.
+#include <sys/stat.h>
+
+#include "run/tool_runner.h"
+
+namespace wyvo::testing {
+namespace {
+
+class RunDriverTest : public ToolTest {};
+
+struct OpenFailureCase {
+  const char* name;
+  bool settings_present;
+  bool list_present;
+  const char* expected_err;
+};
+
+TEST_F(RunDriverTest, OpenFailuresEndTheRunAfterTheBanner) {
+  const OpenFailureCase cases[] = {
+      {"no settings file", false, true,
+       "Error open wyvo.cfg: No such file or directory\n"},
+      // The settings file is empty, yet no settings error shows: it is not
+      // read before both files are open.
+      {"no description list", true, false,
+       "Error open descript.ion: No such file or directory\n"},
+      {"neither file", false, false,
+       "Error open wyvo.cfg: No such file or directory\n"},
+  };
+  for (const OpenFailureCase& c : cases) {
+    std::remove("wyvo.cfg");
+    std::remove("descript.ion");
+    if (c.settings_present) write_file("wyvo.cfg", "");
+    if (c.list_present) write_file("descript.ion", "");
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.out, banner()) << c.name;
+    EXPECT_EQ(result.err, c.expected_err) << c.name;
+    EXPECT_EQ(result.exit_status, 1) << c.name;
+  }
+}
+
+TEST_F(RunDriverTest, UnreadableSettingsFileIsPermissionDenied) {
+  write_standard_settings();
+  write_file("descript.ion", "");
+  ASSERT_EQ(::chmod("wyvo.cfg", 0), 0);
+  const RunResult result = run_tool({.unprivileged = true});
+  EXPECT_EQ(result.out, banner());
+  EXPECT_EQ(result.err, "Error open wyvo.cfg: Permission denied\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
+  write_standard_settings();
+  write_file("descript.ion", "");
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, banner() + standard_summary() + total(0));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(RunDriverTest, ArgumentsChangeNothing) {
+  write_standard_settings();
+  write_file("descript.ion", "a.txt x\nb.mp3 y\n");
+  const RunResult plain = run_tool();
+  const RunResult with_args = run_tool({.args = {"--help", "-v", "b.mp3"}});
+  EXPECT_EQ(with_args.out, plain.out);
+  EXPECT_EQ(with_args.err, plain.err);
+  EXPECT_EQ(with_args.exit_status, plain.exit_status);
+}
+
+TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
+  write_standard_settings();
+  write_file("song.mp3", std::string(200, 'a'));
+  write_file("notes.txt", "text");
+  write_file("descript.ion",
+             "song.mp3 Song\nmissing.mp3 Gone\nnotes.txt Notes\n");
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, banner() + standard_summary() +
+                            "song.mp3\n"
+                            "missing.mp3\n"
+                            "Skip file missing.mp3 (not found)\n"
+                            "notes.txt\n"
+                            "Skip file notes.txt (not Mp3)\n" +
+                            total(2));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// The console may fail in every way; the files are tagged all the same.
+TEST_F(RunDriverTest, FailingConsoleDoesNotStopTheRun) {
+  const std::pair<const char*, StdoutTo> consoles[] = {
+      {"/dev/full", StdoutTo::DevFull},
+      {"closed", StdoutTo::Closed},
+      {"pipe closed early", StdoutTo::PipeClosedEarly},
+  };
+  // Long names make a report larger than any output buffer, so writes fail
+  // in the middle of the run, not only at its end.
+  constexpr int FILES = 1000;
+  const auto file_name = [](int i) {
+    return std::string(100, 'n') + std::to_string(i) + ".mp3";
+  };
+  write_standard_settings();
+  std::string list;
+  for (int i = 0; i < FILES; ++i) list += file_name(i) + " Title\n";
+  write_file("descript.ion", list);
+  for (const auto& [name, console] : consoles) {
+    for (int i = 0; i < FILES; ++i) write_file(file_name(i), "audio");
+    const RunResult result = run_tool({.stdout_to = console});
+    EXPECT_EQ(result.exit_status, 0) << name;
+    EXPECT_EQ(result.err, "") << name;
+    for (int i = 0; i < FILES; ++i) {
+      ASSERT_EQ(read_file(file_name(i)), "audio" + standard_record("Title"))
+          << name << " file " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wyvo::testing

@@ -1,0 +1,184 @@
+#include "run/tool_runner.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace wyvo::testing {
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+constexpr unsigned HANG_LIMIT_SECONDS = 60;
+
+std::string pad(std::string_view value, std::size_t width) {
+  std::string field(value.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+std::string read_all(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  ssize_t got = 0;
+  ::lseek(fd, 0, SEEK_SET);
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+[[noreturn]] void child_fail(const char* what) {
+  std::perror(what);
+  ::_exit(127);
+}
+
+// In the child, before exec: set up descriptor 1 and 2, the limits and the
+// user, then become the tool.
+[[noreturn]] void exec_tool(const RunOptions& options, int out_fd, int err_fd) {
+  if (out_fd >= 0) {
+    if (::dup2(out_fd, STDOUT_FILENO) < 0) child_fail("dup2");
+  } else {
+    ::close(STDOUT_FILENO);
+  }
+  if (::dup2(err_fd, STDERR_FILENO) < 0) child_fail("dup2");
+  const rlimit limit{options.file_size_limit, options.file_size_limit};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail("setrlimit");
+  if (options.unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 ||
+        ::setuid(NOBODY) != 0) {
+      child_fail("drop privileges");
+    }
+  }
+  ::alarm(HANG_LIMIT_SECONDS);  // survives exec: a hung tool is killed
+
+  std::vector<char*> argv;
+  std::string program = "wyvo";
+  argv.push_back(program.data());
+  std::vector<std::string> args = options.args;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(WYVO_BINARY, argv.data());
+  child_fail("execv");
+}
+
+}  // namespace
+
+std::string banner() { return "WYVO v0.02.\n\n"; }
+
+std::string summary(std::string_view artist, std::string_view album,
+                    std::string_view year, std::string_view comment) {
+  return " Artist: [" + pad(artist, 30) + "]\n" + "  Album: [" +
+         pad(album, 30) + "]\n" + "   Year: [" + pad(year, 4) + "]\n" +
+         "Comment: [" + pad(comment, 30) + "]\n" +
+         "=========================================\n\n";
+}
+
+std::string total(unsigned count) {
+  return "\nTotal " + std::to_string(count) + " files. End Of Mission...\n";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+long long file_size(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return -1;
+  return static_cast<long long>(status.st_size);
+}
+
+bool file_exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+void ToolTest::SetUp() {
+  previous_dir_ = std::filesystem::current_path();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "wyvo-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  dir_ = pattern;
+  // Readable by the unprivileged user that some tests run the tool as.
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  std::filesystem::current_path(dir_);
+}
+
+void ToolTest::TearDown() {
+  std::filesystem::current_path(previous_dir_);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+RunResult ToolTest::run_tool(const RunOptions& options) {
+  RunResult result;
+  const int out_fd = ::memfd_create("stdout", 0);
+  const int err_fd = ::memfd_create("stderr", 0);
+  EXPECT_GE(out_fd, 0);
+  EXPECT_GE(err_fd, 0);
+
+  int child_out = out_fd;
+  int pipe_fds[2] = {-1, -1};
+  switch (options.stdout_to) {
+    case StdoutTo::Capture:
+      break;
+    case StdoutTo::DevFull:
+      child_out = ::open("/dev/full", O_WRONLY);
+      break;
+    case StdoutTo::Closed:
+      child_out = -1;
+      break;
+    case StdoutTo::PipeClosedEarly:
+      EXPECT_EQ(::pipe(pipe_fds), 0);
+      ::close(pipe_fds[0]);
+      child_out = pipe_fds[1];
+      break;
+  }
+
+  const pid_t pid = ::fork();
+  if (pid == 0) exec_tool(options, child_out, err_fd);
+  EXPECT_GT(pid, 0);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+
+  result.out = read_all(out_fd);
+  result.err = read_all(err_fd);
+  if (child_out != out_fd && child_out >= 0) ::close(child_out);
+  ::close(out_fd);
+  ::close(err_fd);
+  return result;
+}
+
+void ToolTest::write_standard_settings() {
+  write_file("wyvo.cfg", "TAG\n\nBand\nLive\n1999\nDemo\n");
+}
+
+std::string ToolTest::standard_summary() {
+  return summary("Band", "Live", "1999", "Demo");
+}
+
+std::string ToolTest::standard_record(std::string_view title) {
+  return "TAG" + pad(title, 30) + pad("Band", 30) + pad("Live", 30) + "1999" +
+         pad("Demo", 30) + "\xff";
+}
+
+}  // namespace wyvo::testing

@@ -1,0 +1,72 @@
+// Runs the built tool in a fresh temporary folder and captures what it does.
+#ifndef WYVO_TESTS_RUN_TOOL_RUNNER_H_
+#define WYVO_TESTS_RUN_TOOL_RUNNER_H_
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wyvo::testing {
+
+enum class StdoutTo {
+  Capture,          // a file that the test reads afterwards
+  DevFull,          // every write fails with ENOSPC
+  Closed,           // descriptor 1 is not open
+  PipeClosedEarly,  // a pipe whose reader has gone
+};
+
+struct RunOptions {
+  std::vector<std::string> args;
+  StdoutTo stdout_to = StdoutTo::Capture;
+  // Run as an ordinary user, so that file permissions apply even when the
+  // tests run as root.
+  bool unprivileged = false;
+  rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+struct RunResult {
+  int exit_status = -1;  // -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// The report's fixed parts.
+std::string banner();
+std::string summary(std::string_view artist, std::string_view album,
+                    std::string_view year, std::string_view comment);
+std::string total(unsigned count);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, std::string_view bytes);
+long long file_size(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Gives each test a fresh temporary folder as the current directory, and
+// removes it afterwards.
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  RunResult run_tool(const RunOptions& options = {});
+
+  // A settings file with artist Band, album Live, year 1999, comment Demo.
+  void write_standard_settings();
+  static std::string standard_summary();
+
+  // The 128-byte record the standard settings give for `title`.
+  static std::string standard_record(std::string_view title);
+
+  std::string dir_;
+
+ private:
+  std::string previous_dir_;
+};
+
+}  // namespace wyvo::testing
+
+#endif  // WYVO_TESTS_RUN_TOOL_RUNNER_H_
