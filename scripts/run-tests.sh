@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what the tests need, then builds and runs every test.
+#   scripts/run-tests.sh [build-dir] [extra cmake options...]
+# e.g. scripts/run-tests.sh build-asan -DWYVO_SANITIZE=ON
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${1:-build}
+shift || true
+
+# Debian packages the build and the tests use.
+packages=(
+  cmake g++ make libgtest-dev   # build and unit tests
+  libtag1-dev                   # TagLib, an independent ID3v1 reader
+  python3 python3-mutagen       # mutagen, a second reader
+  ffmpeg                        # decodes the audio before and after tagging
+  groff-base                    # renders the man page
+  dpkg-dev                      # dpkg-deb and dpkg-shlibdeps for the package
+  util-linux                    # unshare, for the full-disk test
+)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DWYVO_WERROR="$werror" "$@"
+cmake --build "$build_dir" -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
