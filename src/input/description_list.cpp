@@ -5,6 +5,16 @@
 namespace wyvo {
 namespace {
 
+// The bytes of `text` before `position`, and from `position` on; `position`
+// is at most the size of `text`. Unlike substr these cannot throw: the tool is
+// built without exceptions.
+std::string_view before(std::string_view text, std::size_t position) {
+  return {text.data(), position};
+}
+std::string_view from(std::string_view text, std::size_t position) {
+  return {text.data() + position, text.size() - position};
+}
+
 struct SplitLine {
   std::string_view name;
   std::string_view description;
@@ -15,18 +25,18 @@ struct SplitLine {
 SplitLine split_unquoted(std::string_view content) {
   const std::size_t blank = content.find(' ');
   if (blank == std::string_view::npos) return {content, {}};
-  return {content.substr(0, blank), content.substr(blank + 1)};
+  return {before(content, blank), from(content, blank + 1)};
 }
 
 // Quoted form: the name runs to the first closing quote, and the one byte
 // after that quote, whatever it is, separates. A line without a closing quote
 // is all name.
 SplitLine split_quoted(std::string_view content) {
-  const std::string_view rest = content.substr(1);
+  const std::string_view rest = from(content, 1);
   const std::size_t quote = rest.find('"');
   if (quote == std::string_view::npos) return {rest, {}};
   const std::size_t description_start = std::min(quote + 2, rest.size());
-  return {rest.substr(0, quote), rest.substr(description_start)};
+  return {before(rest, quote), from(rest, description_start)};
 }
 
 }  // namespace
@@ -34,8 +44,8 @@ SplitLine split_quoted(std::string_view content) {
 Title fit_title(std::string_view description) {
   Title title{};
   std::copy(blank_field.begin(), blank_field.end(), title.begin());
-  const std::string_view kept = description.substr(0, FIELD_WIDTH);
-  std::copy(kept.begin(), kept.end(), title.begin());
+  std::copy_n(description.begin(), std::min(description.size(), FIELD_WIDTH),
+              title.begin());
   title[FIELD_WIDTH] = '\0';
   return title;
 }

@@ -78,6 +78,21 @@ UpdateOutcome skip(const char* file_name, UpdateOutcome outcome) {
   return outcome;
 }
 
+// Where the new record goes: over the old record when the file of `length`
+// bytes ends with one (its last 128 bytes begin with "TAG"), else at the end.
+// The old record is kept in `old_record`, to be put back if the write fails.
+off_t record_position(int fd, off_t length, TagRecord& old_record) {
+  constexpr auto RECORD_SIZE = static_cast<off_t>(TAG_RECORD_SIZE);
+  if (length < RECORD_SIZE) return length;
+  const ssize_t got =
+      ::pread(fd, old_record.data(), old_record.size(), length - RECORD_SIZE);
+  if (got != static_cast<ssize_t>(old_record.size()) ||
+      std::memcmp(old_record.data(), "TAG", IDENTIFIER_WIDTH) != 0) {
+    return length;
+  }
+  return length - RECORD_SIZE;
+}
+
 bool write_all(int fd, const TagRecord& record, off_t position) {
   return ::pwrite(fd, record.data(), record.size(), position) ==
          static_cast<ssize_t>(record.size());
@@ -87,13 +102,16 @@ bool write_all(int fd, const TagRecord& record, off_t position) {
 
 bool has_mp3_extension(std::string_view file_name) {
   const std::size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view extension = file_name.substr(dot);
-  if (extension.size() < MP3_EXTENSION.size()) return false;
-  return std::equal(MP3_EXTENSION.begin(), MP3_EXTENSION.end(),
-                    extension.begin(), [](char wanted, char byte) {
-                      return fold_capital(wanted) == fold_capital(byte);
-                    });
+  if (dot == std::string_view::npos ||
+      file_name.size() - dot < MP3_EXTENSION.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < MP3_EXTENSION.size(); ++i) {
+    if (fold_capital(file_name[dot + i]) != fold_capital(MP3_EXTENSION[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields) {
@@ -114,18 +132,8 @@ UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields) {
     return skip(file_name, UpdateOutcome::NotFound);
   }
   const off_t length = status.st_size;
-
-  // A file of at least 128 bytes whose last 128 begin with "TAG" already ends
-  // with a record; the old one is kept in hand in case the new write fails.
   TagRecord old_record{};
-  off_t position = length;
-  if (length >= static_cast<off_t>(TAG_RECORD_SIZE) &&
-      ::pread(file.get(), old_record.data(), old_record.size(),
-              length - static_cast<off_t>(TAG_RECORD_SIZE)) ==
-          static_cast<ssize_t>(old_record.size()) &&
-      std::memcmp(old_record.data(), "TAG", 3) == 0) {
-    position = length - static_cast<off_t>(TAG_RECORD_SIZE);
-  }
+  const off_t position = record_position(file.get(), length, old_record);
   const bool appending = position == length;
 
   if (!write_all(file.get(), build_tag_record(fields), position)) {

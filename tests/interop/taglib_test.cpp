@@ -17,7 +17,8 @@ class TagLibTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    for (const fs::directory_entry& file : fs::directory_iterator(WYVO_SAMPLE_DIR)) {
+    for (const fs::directory_entry& file :
+         fs::directory_iterator(WYVO_SAMPLE_DIR)) {
       fs::copy(file.path(), file.path().filename());
     }
   }
