@@ -5,10 +5,10 @@
 
 namespace wyvo {
 
-void fatal_exit() {
-  // exit() flushes and closes every open stdio stream, the run's two input
-  // files among them; the destructors of the driver's locals never run, so
-  // nothing is closed twice.
+void fatal_exit(std::initializer_list<TextInput*> open_files) {
+  // exit() skips the destructors of the caller's locals, so the files are
+  // closed here; exit() then flushes standard output.
+  for (TextInput* file : open_files) file->close();
   std::exit(EXIT_FAILURE);
 }
 

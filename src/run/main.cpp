@@ -1,5 +1,9 @@
+#include "run/console.h"
 #include "run/run_driver.h"
 
 // Arguments and environment are ignored: the settings file is the only
 // configuration.
-int main() { return wyvo::run_wyvo(); }
+int main() {
+  wyvo::set_up_console();
+  return wyvo::run_wyvo();
+}

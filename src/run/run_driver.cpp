@@ -1,10 +1,6 @@
 #include "run/run_driver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,47 +19,13 @@ constexpr const char* BANNER_TEXT = "WYVO v0.02.";
 constexpr const char* SETTINGS_FILE_NAME = "wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
 
-// Large blocks keep the report's writes few when it goes to a file or pipe.
-constexpr std::size_t REPORT_BUFFER_SIZE = 64 * 1024;
-
-// A closed standard descriptor would be handed to the next file opened, and
-// the report would then be written into it: park /dev/null there instead.
-void keep_standard_descriptors_open() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int parked = ::open("/dev/null", O_RDWR);
-      if (parked != fd && parked >= 0) ::close(parked);
-    }
-  }
+// The open-failure report: the prefix and the system's text for errno.
+void report_open_failure(const char* prefix) {
+  std::fprintf(stderr, "%s: %s\n", prefix, std::strerror(errno));
 }
 
-// A console that fails (a full disk, a reader that has gone) must not stop
-// the run, and neither may a file-size limit: the write fails and is
-// reported instead.
-void set_up_console() {
-  keep_standard_descriptors_open();
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  // On a terminal every print shows at once; elsewhere the report is written
-  // in blocks, and exit() writes whatever is left.
-  if (::isatty(STDOUT_FILENO)) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-  } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, REPORT_BUFFER_SIZE);
-  }
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
-}
+}  // namespace
 
-TextInput open_input(const char* name, const char* failure_prefix) {
-  TextInput input = TextInput::open(name);
-  if (!input.is_open()) {
-    std::fprintf(stderr, "%s: %s\n", failure_prefix, std::strerror(errno));
-    fatal_exit();
-  }
-  return input;
-}
-
-// Walks the description list to its end; returns the number of MP3 names met.
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
                                TagFields& fields) {
   std::uint32_t file_count = 0;
@@ -85,18 +47,23 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
   return file_count;
 }
 
-}  // namespace
-
 int run_wyvo() {
-  set_up_console();
   std::printf("%s\n\n", BANNER_TEXT);
 
-  TextInput settings = open_input(SETTINGS_FILE_NAME, "Error open wyvo.cfg");
-  TextInput list = open_input(DESCRIPTION_LIST_NAME, "Error open descript.ion");
+  TextInput settings = TextInput::open(SETTINGS_FILE_NAME);
+  if (!settings.is_open()) {
+    report_open_failure("Error open wyvo.cfg");
+    fatal_exit({});
+  }
+  TextInput list = TextInput::open(DESCRIPTION_LIST_NAME);
+  if (!list.is_open()) {
+    report_open_failure("Error open descript.ion");
+    fatal_exit({&settings});
+  }
 
   LineBuffer line{};
   TagFields fields;
-  if (!read_settings(settings, line, fields)) fatal_exit();
+  if (!read_settings(settings, line, fields)) fatal_exit({&settings, &list});
   print_settings_summary(fields);
 
   const std::uint32_t file_count = tag_listed_files(list, line, fields);

@@ -203,5 +203,32 @@ TEST_F(Mp3UpdateTest, HundredsOfFilesAreAllTagged) {
   }
 }
 
+// The whole list is walked however long it is, and the count does not
+// wrap or stop: 100,000 entries, each naming its own file.
+TEST_F(Mp3UpdateTest, HundredThousandFilesAreAllTagged) {
+  constexpr int FILES = 100'000;
+  std::string list;
+  for (int i = 0; i < FILES; ++i) {
+    const std::string name = std::to_string(i) + ".mp3";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "data", 4), 4);
+    ::close(fd);
+    list += name + " T" + std::to_string(i) + "\n";
+  }
+  write_file("descript.ion", list);
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.exit_status, 0);
+  ASSERT_GE(result.out.size(), total(FILES).size());
+  EXPECT_EQ(result.out.substr(result.out.size() - total(FILES).size()),
+            total(FILES));
+  EXPECT_EQ(result.out.find("Skip"), std::string::npos);
+  for (int i = 0; i < FILES; ++i) {
+    const std::string name = std::to_string(i) + ".mp3";
+    ASSERT_EQ(read_file(name), "data" + standard_record("T" + std::to_string(i)))
+        << name;
+  }
+}
+
 }  // namespace
 }  // namespace wyvo::testing

@@ -85,6 +85,17 @@ TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
+// On Linux a directory opens for reading and fails at the first read: the
+// list ends at once, and the run ends normally.
+TEST_F(RunDriverTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
+  write_standard_settings();
+  ASSERT_EQ(::mkdir("descript.ion", 0755), 0);
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, banner() + standard_summary() + total(0));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 // The console may fail in every way; the files are tagged all the same.
 TEST_F(RunDriverTest, FailingConsoleDoesNotStopTheRun) {
   const std::pair<const char*, StdoutTo> consoles[] = {

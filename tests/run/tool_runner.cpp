@@ -17,7 +17,10 @@ namespace wyvo::testing {
 namespace {
 
 constexpr uid_t NOBODY = 65534;
-constexpr unsigned HANG_LIMIT_SECONDS = 60;
+constexpr unsigned HANG_LIMIT_SECONDS = 600;
+// What a wrapper such as valgrind is told to exit with when it finds errors
+// (--error-exitcode=99).
+constexpr int WRAPPER_ERROR_STATUS = 99;
 
 std::string pad(std::string_view value, std::size_t width) {
   std::string field(value.substr(0, width));
@@ -60,14 +63,25 @@ std::string read_all(int fd) {
   }
   ::alarm(HANG_LIMIT_SECONDS);  // survives exec: a hung tool is killed
 
+  // WYVO_TOOL_WRAPPER runs the tool under another program, such as valgrind;
+  // its words are split at blanks.
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("WYVO_TOOL_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  const bool wrapped = !words.empty();
+  words.push_back(wrapped ? WYVO_BINARY : "wyvo");
+  words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
-  std::string program = "wyvo";
-  argv.push_back(program.data());
-  std::vector<std::string> args = options.args;
-  for (std::string& arg : args) argv.push_back(arg.data());
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  ::execv(WYVO_BINARY, argv.data());
-  child_fail("execv");
+  if (wrapped) {
+    ::execvp(argv[0], argv.data());
+  } else {
+    ::execv(WYVO_BINARY, argv.data());
+  }
+  child_fail("exec");
 }
 
 }  // namespace
@@ -159,6 +173,10 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (std::getenv("WYVO_TOOL_WRAPPER") != nullptr) {
+    EXPECT_NE(result.exit_status, WRAPPER_ERROR_STATUS)
+        << "the wrapper found errors in the tool";
+  }
 
   result.out = read_all(out_fd);
   result.err = read_all(err_fd);
