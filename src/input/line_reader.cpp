@@ -21,8 +21,9 @@ bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   while (stored < LINE_CAPACITY - 1) {
     const int byte = getc_unlocked(input.file_.get());
     if (byte == EOF) {
-      input.state_ = std::ferror(input.file_.get()) ? TextInput::State::Failed
-                                                    : TextInput::State::Ended;
+      input.state_ = std::ferror(input.file_.get()) != 0
+                         ? TextInput::State::Failed
+                         : TextInput::State::Ended;
       break;
     }
     if (byte == CARRIAGE_RETURN) continue;

@@ -12,7 +12,7 @@ namespace wyvo {
 namespace {
 
 // Large blocks keep the report's writes few when it goes to a file or pipe.
-constexpr std::size_t REPORT_BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t REPORT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // A closed standard descriptor would be handed to the next file opened, and
 // the report would then be written into it: park /dev/null there instead.
@@ -36,7 +36,7 @@ void set_up_console() {
   std::signal(SIGXFSZ, SIG_IGN);
   // On a terminal every print shows at once; elsewhere the report is written
   // in blocks, and exit() writes whatever is left.
-  if (::isatty(STDOUT_FILENO)) {
+  if (::isatty(STDOUT_FILENO) == 1) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   } else {
     std::setvbuf(stdout, nullptr, _IOFBF, REPORT_BUFFER_SIZE);

@@ -1,0 +1,122 @@
+// A whole run in a temporary folder built from the input: a settings file,
+// a description list and a few small files, some of them named in the list.
+// Afterwards every file is unchanged, or holds its old bytes followed by one
+// new record, or its old bytes with their old record replaced by a new one.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "invariants.h"
+#include "run/run_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wyvo::fuzz::require;
+
+constexpr const char* FILE_NAMES[] = {"a.mp3", "B.MP3", "c d.mp3", "e.txt",
+                                      "f.mp3x", "g.Mp3"};
+constexpr const char* DIRECTORY_NAME = "dir.mp3";
+
+std::string read_bytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const char* name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  require(out.good(), "test file written");
+}
+
+bool is_record(std::string_view bytes) {
+  return wyvo::fuzz::is_valid_record(std::span<const unsigned char>(
+      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+// Unchanged, or one record appended, or the old record replaced.
+bool is_allowed_change(const std::string& before, const std::string& after) {
+  constexpr std::size_t RECORD = wyvo::TAG_RECORD_SIZE;
+  if (after == before) return true;
+  if (after.size() == before.size() + RECORD &&
+      after.compare(0, before.size(), before) == 0 &&
+      is_record(std::string_view(after).substr(before.size()))) {
+    return true;
+  }
+  return before.size() >= RECORD && after.size() == before.size() &&
+         before.compare(before.size() - RECORD, 3, "TAG") == 0 &&
+         after.compare(0, before.size() - RECORD, before, 0,
+                       before.size() - RECORD) == 0 &&
+         is_record(std::string_view(after).substr(after.size() - RECORD));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  require(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout to /dev/null");
+  std::string folder = (fs::temp_directory_path() / "wyvo-fuzz-XXXXXX").string();
+  require(::mkdtemp(folder.data()) != nullptr, "temporary folder");
+  fs::current_path(folder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    fs::remove_all(entry.path());
+  }
+  FuzzedDataProvider input(data, size);
+
+  // The settings always give six lines, so the run reaches the list; the
+  // settings file's own faults are the settings fuzzer's.
+  std::string settings = input.ConsumeRandomLengthString(400);
+  std::erase(settings, '\x1A');
+  write_bytes("wyvo.cfg", settings + "\n\n\n\n\n\n");
+  const std::string list = input.ConsumeRandomLengthString(2000);
+  write_bytes("descript.ion", list);
+
+  std::map<std::string, std::string> before;
+  for (const char* name : FILE_NAMES) {
+    if (!input.ConsumeBool()) continue;
+    std::string bytes = input.ConsumeRandomLengthString(600);
+    if (input.ConsumeBool()) {  // end it with an old record
+      bytes += "TAG" + input.ConsumeBytesAsString(125);
+    }
+    write_bytes(name, bytes);
+    before[name] = bytes;
+  }
+  const bool make_directory = input.ConsumeBool();
+  if (make_directory) fs::create_directory(DIRECTORY_NAME);
+
+  require(wyvo::run_wyvo() == 0, "a run that reads its settings ends with 0");
+  std::fflush(stdout);
+
+  std::size_t entries = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    ++entries;
+    std::ignore = entry;
+  }
+  require(entries == 2 + before.size() + (make_directory ? 1 : 0),
+          "no file is created or removed");
+  if (make_directory) require(fs::is_directory(DIRECTORY_NAME), "directory stays");
+  // The reader drops every CR, so a name may be spread out by them.
+  std::string list_without_crs = list;
+  std::erase(list_without_crs, '\r');
+  for (const auto& [name, old_bytes] : before) {
+    const std::string new_bytes = read_bytes(name.c_str());
+    require(is_allowed_change(old_bytes, new_bytes),
+            "a file is unchanged or gets exactly one new record");
+    if (list_without_crs.find(name) == std::string::npos) {
+      require(new_bytes == old_bytes, "a file not listed is unchanged");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while.
+#   scripts/fuzz.sh [seconds per target, default 60] [target...]
+# New inputs go to build-fuzz/corpus/<target>; the seeds in fuzz/corpus stay
+# as they are. A finding stops the run with a non-zero status and leaves a
+# crash-* file in build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(settings description run)
+
+scripts/install-packages.sh cmake make clang libclang-rt-14-dev
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWYVO_FUZZ=ON \
+  -DWYVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DWYVO_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)" >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+
+mkdir -p build-fuzz/findings
+for target in "${targets[@]}"; do
+  mkdir -p "build-fuzz/corpus/$target"
+  echo "== $target: $seconds s"
+  "build-fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$PWD/build-fuzz/findings/$target-" \
+    "$PWD/build-fuzz/corpus/$target" "$PWD/fuzz/corpus/$target" 2>&1 |
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|invariant)|ERROR' || true
+  # grep hides the exit status; a finding leaves an artifact behind.
+  if compgen -G "build-fuzz/findings/$target-*" >/dev/null; then
+    echo "finding in $target:" build-fuzz/findings/"$target"-*
+    exit 1
+  fi
+done
