@@ -22,18 +22,21 @@ bool is_title_of(std::string_view title, std::string_view description) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   // A line's content never holds CR, LF, NUL or 0x1A and is at most 254 bytes.
   std::string content;
   for (std::size_t i = 0; i < size && content.size() < 254; ++i) {
     const char byte = static_cast<char>(data[i]);
-    if (std::strchr("\r\n\x1A", byte) == nullptr && byte != '\0') content += byte;
+    if (std::strchr("\r\n\x1A", byte) == nullptr && byte != '\0')
+      content += byte;
   }
 
   wyvo::TagFields fields;
   fields.title.fill('o');
   const wyvo::TextField old_title = fields.title;
-  const wyvo::ParsedLine parsed = wyvo::parse_description_entry(content, fields);
+  const wyvo::ParsedLine parsed =
+      wyvo::parse_description_entry(content, fields);
 
   const bool quoted = !content.empty() && content[0] == '"';
   const std::string_view line(content);
@@ -42,21 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(name.size() < wyvo::NAME_CAPACITY, "a name of at most 127 bytes");
     std::string_view description;
     if (quoted) {
-      require(line.substr(1, name.size()) == name, "quoted name after the quote");
-      require(name.find('"') == std::string_view::npos, "no quote in a quoted name");
+      require(line.substr(1, name.size()) == name,
+              "quoted name after the quote");
+      require(name.find('"') == std::string_view::npos,
+              "no quote in a quoted name");
       const std::size_t after = 1 + name.size();
-      require(after == line.size() || line[after] == '"', "name ends at a quote");
-      if (after < line.size()) description = line.substr(std::min(after + 2, line.size()));
+      require(after == line.size() || line[after] == '"',
+              "name ends at a quote");
+      if (after < line.size())
+        description = line.substr(std::min(after + 2, line.size()));
     } else {
       require(line.substr(0, name.size()) == name, "name at the line's start");
-      require(name.find(' ') == std::string_view::npos, "no blank in a plain name");
+      require(name.find(' ') == std::string_view::npos,
+              "no blank in a plain name");
       const std::size_t after = name.size();
-      require(after == line.size() || line[after] == ' ', "name ends at a blank");
+      require(after == line.size() || line[after] == ' ',
+              "name ends at a blank");
       if (after < line.size()) description = line.substr(after + 1);
     }
     const std::string_view title(entry->title.data(), wyvo::FIELD_WIDTH);
     require(entry->title[wyvo::FIELD_WIDTH] == '\0', "title is NUL-terminated");
-    require(is_title_of(title, description), "title taken from the description");
+    require(is_title_of(title, description),
+            "title taken from the description");
     require(std::equal(title.begin(), title.end(), fields.title.begin()),
             "the fields get the entry's title");
     wyvo::fuzz::check_fields(fields);
@@ -65,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(fields.title == old_title, "no entry leaves the title");
   if (const auto* too_long = std::get_if<wyvo::NameTooLong>(&parsed)) {
-    require(too_long->file_name.size() >= wyvo::NAME_CAPACITY, "too long is too long");
+    require(too_long->file_name.size() >= wyvo::NAME_CAPACITY,
+            "too long is too long");
     require(too_long->file_name.data() >= line.data() &&
                 too_long->file_name.data() + too_long->file_name.size() <=
                     line.data() + line.size(),

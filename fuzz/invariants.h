@@ -32,7 +32,8 @@ inline void check_fields(const TagFields& fields) {
   require(std::string_view(fields.identifier.data(), 3) == "TAG",
           "identifier is TAG");
   for (std::span<const char> field :
-       {std::span<const char>(fields.title), std::span<const char>(fields.artist),
+       {std::span<const char>(fields.title),
+        std::span<const char>(fields.artist),
         std::span<const char>(fields.album), std::span<const char>(fields.year),
         std::span<const char>(fields.comment)}) {
     require(!holds_line_bytes(field), "no NUL, CR or LF in a field");
@@ -52,8 +53,9 @@ inline void check_record(const TagFields& fields) {
   require(is_valid_record(record), "record: TAG, no zero byte, 255 at end");
   require(std::memcmp(record.data() + 3, fields.title.data(), FIELD_WIDTH) == 0,
           "title at offset 3");
-  require(std::memcmp(record.data() + 97, fields.comment.data(), FIELD_WIDTH) == 0,
-          "comment at offset 97");
+  require(
+      std::memcmp(record.data() + 97, fields.comment.data(), FIELD_WIDTH) == 0,
+      "comment at offset 97");
 }
 
 }  // namespace wyvo::fuzz

@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using wyvo::fuzz::require;
 
-constexpr const char* FILE_NAMES[] = {"a.mp3", "B.MP3", "c d.mp3", "e.txt",
-                                      "f.mp3x", "g.Mp3"};
+constexpr const char* FILE_NAMES[] = {"a.mp3", "B.MP3",  "c d.mp3",
+                                      "e.txt", "f.mp3x", "g.Mp3"};
 constexpr const char* DIRECTORY_NAME = "dir.mp3";
 
 std::string read_bytes(const char* name) {
@@ -62,14 +62,17 @@ bool is_allowed_change(const std::string& before, const std::string& after) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  require(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout to /dev/null");
-  std::string folder = (fs::temp_directory_path() / "wyvo-fuzz-XXXXXX").string();
+  require(std::freopen("/dev/null", "w", stdout) != nullptr,
+          "stdout to /dev/null");
+  std::string folder =
+      (fs::temp_directory_path() / "wyvo-fuzz-XXXXXX").string();
   require(::mkdtemp(folder.data()) != nullptr, "temporary folder");
   fs::current_path(folder);
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
     fs::remove_all(entry.path());
   }
@@ -106,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(entries == 2 + before.size() + (make_directory ? 1 : 0),
           "no file is created or removed");
-  if (make_directory) require(fs::is_directory(DIRECTORY_NAME), "directory stays");
+  if (make_directory)
+    require(fs::is_directory(DIRECTORY_NAME), "directory stays");
   // The reader drops every CR, so a name may be spread out by them.
   std::string list_without_crs = list;
   std::erase(list_without_crs, '\r');

@@ -27,11 +27,13 @@ std::vector<std::string> model_contents(const std::string& bytes) {
   std::size_t start = 0;
   while (start < filtered.size()) {
     std::size_t length = 0;
-    while (length < wyvo::LINE_CAPACITY - 1 && start + length < filtered.size()) {
+    while (length < wyvo::LINE_CAPACITY - 1 &&
+           start + length < filtered.size()) {
       if (filtered[start + length++] == '\n') break;
     }
     const std::string piece = filtered.substr(start, length);
-    contents.push_back(piece.substr(0, piece.find_first_of(std::string("\n\0", 2))));
+    contents.push_back(
+        piece.substr(0, piece.find_first_of(std::string("\n\0", 2))));
     start += length;
   }
   return contents;
@@ -40,11 +42,13 @@ std::vector<std::string> model_contents(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  require(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout to /dev/null");
+  require(std::freopen("/dev/null", "w", stdout) != nullptr,
+          "stdout to /dev/null");
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   const std::vector<std::string> expected = model_contents(bytes);
@@ -55,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(std::memchr(line.data(), '\0', line.size()) != nullptr,
             "a line is NUL-terminated inside its buffer");
     const std::string_view content = wyvo::line_content(line);
-    require(content.size() <= wyvo::LINE_CAPACITY - 1, "content of at most 254 bytes");
+    require(content.size() <= wyvo::LINE_CAPACITY - 1,
+            "content of at most 254 bytes");
     require(content.find_first_of(std::string_view("\r\n\0\x1A", 4)) ==
                 std::string_view::npos,
             "no CR, LF, NUL or 0x1A in a content");

@@ -11,7 +11,7 @@ shift || true
 # Debian packages the build and the tests use.
 packages=(
   cmake g++ make libgtest-dev   # build and unit tests
-  libtag1-dev                   # TagLib, an independent ID3v1 reader
+  libtag1-dev pkgconf           # TagLib, an independent ID3v1 reader
   python3 python3-mutagen       # mutagen, a second reader
   ffmpeg                        # decodes the audio before and after tagging
   groff-base                    # renders the man page
@@ -23,6 +23,6 @@ scripts/install-packages.sh "${packages[@]}"
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DWYVO_WERROR="$werror" "$@"
+  -DWYVO_BUILD_TESTS=ON -DWYVO_WERROR="$werror" "$@"
 cmake --build "$build_dir" -j "$(nproc)"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)"

@@ -21,7 +21,7 @@ TEST_F(DescriptionListTest, LinesWithoutContentArePassedOver) {
   write_file("a.mp3", "");
   write_file("b.mp3", "");
   write_file("descript.ion", std::string("\n\r\n") + '\0' + "ignored.mp3 x\n" +
-                                 "a.mp3 First\r\n\n" +
+                                 '\0' + "\n" + "a.mp3 First\r\n\n" +
                                  "b.mp3 Last line without end");
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("a.mp3\nb.mp3\n", 2));

@@ -225,7 +225,8 @@ TEST_F(Mp3UpdateTest, HundredThousandFilesAreAllTagged) {
   EXPECT_EQ(result.out.find("Skip"), std::string::npos);
   for (int i = 0; i < FILES; ++i) {
     const std::string name = std::to_string(i) + ".mp3";
-    ASSERT_EQ(read_file(name), "data" + standard_record("T" + std::to_string(i)))
+    ASSERT_EQ(read_file(name),
+              "data" + standard_record("T" + std::to_string(i)))
         << name;
   }
 }

@@ -1,0 +1,105 @@
+// The floor: only what tagging a folder cannot avoid. It reads both input
+// files whole, and per listed file calls open (read-write), fstat, pread of
+// 3 bytes at L - 128, pwrite of 128 bytes and close; the report is written in
+// large blocks. It checks nothing that the timing does not need, and like the
+// tool it needs nothing but libc.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t REPORT_BLOCK = 1 << 20;
+
+// The whole file in a malloc'd buffer, its size in `size`.
+char* read_whole(const char* name, std::size_t& size) {
+  size = 0;
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  ::fstat(fd, &status);
+  char* bytes = static_cast<char*>(std::malloc(status.st_size + 1));
+  ssize_t got = 0;
+  while (size < static_cast<std::size_t>(status.st_size) &&
+         (got = ::read(fd, bytes + size, status.st_size - size)) > 0) {
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+int main() {
+  std::size_t settings_size = 0;
+  std::size_t list_size = 0;
+  char* settings = read_whole("wyvo.cfg", settings_size);
+  char* list = read_whole("descript.ion", list_size);
+  if (settings == nullptr || list == nullptr) return 1;
+  unsigned char record[128];
+  std::memset(record, ' ', sizeof record);
+  std::memcpy(record, "TAG", 3);
+  record[127] = 255;
+
+  static char report[REPORT_BLOCK + 4096];
+  std::size_t pending = 0;
+  unsigned count = 0;
+  char* at = list;
+  char* const list_end = list + list_size;
+  while (at < list_end) {
+    char* end = static_cast<char*>(std::memchr(at, '\n', list_end - at));
+    if (end == nullptr) end = list_end;
+    char* line = at;
+    const std::size_t length = end - at;
+    at = end + 1;
+    if (length == 0) continue;
+    char* name = line;
+    char* stop = nullptr;
+    if (line[0] == '"') {
+      name = line + 1;
+      stop = static_cast<char*>(std::memchr(name, '"', length - 1));
+    } else {
+      stop = static_cast<char*>(std::memchr(line, ' ', length));
+    }
+    if (stop == nullptr) continue;
+    *stop = '\0';
+    const char* description = stop + 2 <= line + length ? stop + 2 : stop;
+    std::memset(record + 3, ' ', 30);
+    std::memcpy(record + 3, description,
+                std::min<std::size_t>(30, line + length - description));
+
+    const std::size_t name_length = stop - name;
+    std::memcpy(report + pending, name, name_length);
+    pending += name_length;
+    report[pending++] = '\n';
+    const int fd = ::open(name, O_RDWR);
+    if (fd >= 0) {
+      struct stat status {};
+      ::fstat(fd, &status);
+      off_t position = status.st_size;
+      char marker[3] = {};
+      if (position >= 128 && ::pread(fd, marker, 3, position - 128) == 3 &&
+          std::memcmp(marker, "TAG", 3) == 0) {
+        position -= 128;
+      }
+      ::pwrite(fd, record, sizeof record, position);
+      ::close(fd);
+      ++count;
+    }
+    if (pending >= REPORT_BLOCK) {
+      ::write(STDOUT_FILENO, report, pending);
+      pending = 0;
+    }
+  }
+  pending += std::snprintf(report + pending, 64,
+                           "\nTotal %u files. End Of Mission...\n", count);
+  ::write(STDOUT_FILENO, report, pending);
+  std::free(list);
+  std::free(settings);
+  return 0;
+}
