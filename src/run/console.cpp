@@ -5,14 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 
 namespace wyvo {
 namespace {
-
-// Large blocks keep the report's writes few when it goes to a file or pipe.
-constexpr std::size_t REPORT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // A closed standard descriptor would be handed to the next file opened, and
 // the report would then be written into it: park /dev/null there instead.
@@ -35,11 +31,12 @@ void set_up_console() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   // On a terminal every print shows at once; elsewhere the report is written
-  // in blocks, and exit() writes whatever is left.
+  // in blocks of the stream's own size (the file system's block size), and
+  // exit() writes whatever is left.
   if (::isatty(STDOUT_FILENO) == 1) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, REPORT_BUFFER_SIZE);
+    std::setvbuf(stdout, nullptr, _IOFBF, 0);
   }
   std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
