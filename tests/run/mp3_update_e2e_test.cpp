@@ -73,6 +73,7 @@ TEST_F(Mp3UpdateTest, SecondRunReplacesTheFirstRunsRecords) {
 
 TEST_F(Mp3UpdateTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
   write_file("readonly.mp3", "keep");
+  ASSERT_EQ(::chmod("readonly.mp3", 0444), 0);
   ASSERT_EQ(::mkdir("dir.mp3", 0755), 0);
   ASSERT_EQ(::mkfifo("fifo.mp3", 0666), 0);
   ASSERT_EQ(::symlink("/nonexistent", "dangling.mp3"), 0);

@@ -49,6 +49,28 @@ TEST_F(RunDriverTest, UnreadableSettingsFileIsPermissionDenied) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// On a terminal every print shows at once, so an error on standard error
+// comes after the banner, in the order of the run. (The terminal shows each
+// line end as CR LF.)
+TEST_F(RunDriverTest, TerminalShowsTheReportInTheOrderOfTheRun) {
+  const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
+  EXPECT_EQ(result.out,
+            "WYVO v0.02.\r\n\r\n"
+            "Error open wyvo.cfg: No such file or directory\r\n");
+  EXPECT_EQ(result.exit_status, 1);
+
+  write_standard_settings();
+  write_file("descript.ion", "a.txt x\n");
+  const RunResult normal = run_tool({.stdout_to = StdoutTo::Terminal});
+  std::string expected = banner() + standard_summary() + "a.txt\n" +
+                         "Skip file a.txt (not Mp3)\n" + total(0);
+  for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos;
+       at += 2) {
+    expected.insert(at, "\r");
+  }
+  EXPECT_EQ(normal.out, expected);
+}
+
 TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
   write_standard_settings();
   write_file("descript.ion", "");

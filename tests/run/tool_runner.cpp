@@ -28,11 +28,11 @@ std::string pad(std::string_view value, std::size_t width) {
   return field;
 }
 
-std::string read_all(int fd) {
+std::string read_all(int fd, bool from_start = true) {
   std::string bytes;
   char buffer[65536];
   ssize_t got = 0;
-  ::lseek(fd, 0, SEEK_SET);
+  if (from_start) ::lseek(fd, 0, SEEK_SET);
   while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
@@ -150,6 +150,7 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
 
   int child_out = out_fd;
   int pipe_fds[2] = {-1, -1};
+  int terminal = -1;
   switch (options.stdout_to) {
     case StdoutTo::Capture:
       break;
@@ -164,10 +165,21 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
       ::close(pipe_fds[0]);
       child_out = pipe_fds[1];
       break;
+    case StdoutTo::Terminal:
+      terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+      EXPECT_GE(terminal, 0);
+      EXPECT_EQ(::grantpt(terminal), 0);
+      EXPECT_EQ(::unlockpt(terminal), 0);
+      child_out = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+      EXPECT_GE(child_out, 0);
+      break;
   }
 
   const pid_t pid = ::fork();
-  if (pid == 0) exec_tool(options, child_out, err_fd);
+  if (pid == 0) {
+    exec_tool(options, child_out,
+              options.stdout_to == StdoutTo::Terminal ? child_out : err_fd);
+  }
   EXPECT_GT(pid, 0);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -178,9 +190,16 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
         << "the wrapper found errors in the tool";
   }
 
-  result.out = read_all(out_fd);
-  result.err = read_all(err_fd);
   if (child_out != out_fd && child_out >= 0) ::close(child_out);
+  if (terminal >= 0) {
+    // The terminal keeps what the tool wrote until it is read; once no one
+    // holds its other end, read() fails with EIO after the last byte.
+    result.out = read_all(terminal, false);
+    ::close(terminal);
+  } else {
+    result.out = read_all(out_fd);
+  }
+  result.err = read_all(err_fd);
   ::close(out_fd);
   ::close(err_fd);
   return result;

@@ -17,6 +17,8 @@ enum class StdoutTo {
   DevFull,          // every write fails with ENOSPC
   Closed,           // descriptor 1 is not open
   PipeClosedEarly,  // a pipe whose reader has gone
+  Terminal,         // a terminal that standard error shares; `out` gets
+                    // what it shows (a few KB at most)
 };
 
 struct RunOptions {
