@@ -5,17 +5,7 @@
 namespace wyvo::testing {
 namespace {
 
-class DescriptionListTest : public ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    write_standard_settings();
-  }
-
-  std::string report(const std::string& entries, unsigned count) {
-    return banner() + standard_summary() + entries + total(count);
-  }
-};
+class DescriptionListTest : public StandardSettingsTest {};
 
 TEST_F(DescriptionListTest, LinesWithoutContentArePassedOver) {
   write_file("a.mp3", "");

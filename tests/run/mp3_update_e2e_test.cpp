@@ -13,17 +13,7 @@
 namespace wyvo::testing {
 namespace {
 
-class Mp3UpdateTest : public ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    write_standard_settings();
-  }
-
-  std::string report(const std::string& entries, unsigned count) {
-    return banner() + standard_summary() + entries + total(count);
-  }
-};
+class Mp3UpdateTest : public StandardSettingsTest {};
 
 std::string bytes_with_tag_at(std::size_t length, std::size_t offset,
                               const char* marker) {

@@ -218,4 +218,14 @@ std::string ToolTest::standard_record(std::string_view title) {
          pad("Demo", 30) + "\xff";
 }
 
+void StandardSettingsTest::SetUp() {
+  ToolTest::SetUp();
+  write_standard_settings();
+}
+
+std::string StandardSettingsTest::report(const std::string& entries,
+                                         unsigned count) {
+  return banner() + standard_summary() + entries + total(count);
+}
+
 }  // namespace wyvo::testing

@@ -69,6 +69,16 @@ class ToolTest : public ::testing::Test {
   std::string previous_dir_;
 };
 
+// A folder that starts with the standard settings file.
+class StandardSettingsTest : public ToolTest {
+ protected:
+  void SetUp() override;
+
+  // The whole report of a run with the standard settings: `entries` are the
+  // name and skip lines, `count` the total.
+  static std::string report(const std::string& entries, unsigned count);
+};
+
 }  // namespace wyvo::testing
 
 #endif  // WYVO_TESTS_RUN_TOOL_RUNNER_H_
