@@ -18,6 +18,8 @@ namespace {
 constexpr const char* BANNER_TEXT = "WYVO v0.02.";
 constexpr const char* SETTINGS_FILE_NAME = "wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
+constexpr const char* SETTINGS_OPEN_FAILURE = "Error open wyvo.cfg";
+constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
 
 // The open-failure report: the prefix and the system's text for errno.
 void report_open_failure(const char* prefix) {
@@ -52,12 +54,12 @@ int run_wyvo() {
 
   TextInput settings = TextInput::open(SETTINGS_FILE_NAME);
   if (!settings.is_open()) {
-    report_open_failure("Error open wyvo.cfg");
+    report_open_failure(SETTINGS_OPEN_FAILURE);
     fatal_exit({});
   }
   TextInput list = TextInput::open(DESCRIPTION_LIST_NAME);
   if (!list.is_open()) {
-    report_open_failure("Error open descript.ion");
+    report_open_failure(DESCRIPTION_LIST_OPEN_FAILURE);
     fatal_exit({&settings});
   }
 

@@ -13,9 +13,10 @@ namespace wyvo {
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
                                TagFields& fields);
 
-// Runs the tool once in the current directory, the console already set up: reads the settings, tags every
-// MP3 file of the description list and prints the report. Returns the exit
-// status of a normal run; a fatal end leaves through fatal_exit().
+// Runs the tool once in the current directory, the console already set up:
+// reads the settings, tags every MP3 file of the description list and prints
+// the report. Returns the exit status of a normal run; a fatal end leaves
+// through fatal_exit().
 int run_wyvo();
 
 }  // namespace wyvo
