@@ -37,13 +37,15 @@ def build():
     }
 
 
-def peak_memory_kib(command, folder):
-    """The command's own peak resident memory, measured by a small static
-    launcher (Python's own memory would count for a child it forks)."""
+def peak_memory(command, folder):
+    """The command's own peak resident memory in KiB and its minor page
+    faults, measured by a small static launcher (Python's own memory would
+    count for a child it forks)."""
     launcher = str(BUILD / "bench" / "bench_peak_memory")
     done = subprocess.run([launcher] + command, cwd=folder, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, check=True, text=True)
-    return int(re.search(r"peak_memory_kib (\d+)", done.stderr).group(1))
+    found = re.search(r"peak_memory_kib (\d+) page_faults (\d+)", done.stderr)
+    return int(found.group(1)), int(found.group(2))
 
 
 def make_album(folder, files, size):
@@ -130,8 +132,11 @@ def main():
             for name in startup:
                 startup[name].append(run(contenders[name], empty))
 
-        memory = {}
-        for entries in (100, 100_000):
+        # Resident memory includes the pages of libc that the kernel maps in
+        # around each fault, which varies from run to run: measure several
+        # times, alternating, and give the page faults too.
+        memory = {100: [], 100_000: []}
+        for entries in memory:
             folder = work / f"memory-{entries}"
             folder.mkdir()
             (folder / "wyvo.cfg").write_bytes(SETTINGS)
@@ -139,7 +144,10 @@ def main():
             (folder / "descript.ion").write_text(
                 "".join(f'"missing track {i:06d}.mp3" A description\n'
                         for i in range(entries)))
-            memory[entries] = peak_memory_kib(contenders["wyvo"], folder)
+        for _ in range(9):
+            for entries in memory:
+                memory[entries].append(
+                    peak_memory(contenders["wyvo"], work / f"memory-{entries}"))
 
     print(f"album: {files} files of {size} bytes, half with an old record; "
           f"{runs} runs per contender, alternating; {os.cpu_count()} cores")
@@ -153,8 +161,11 @@ def main():
     print(f"taglib/wyvo  {median['taglib'] / median['wyvo']:.3f}")
     print(f"start-up, empty list: wyvo {statistics.median(startup['wyvo']) * 1e3:.3f} ms, "
           f"floor {statistics.median(startup['floor']) * 1e3:.3f} ms")
-    print(f"wyvo peak memory: {memory[100]} KiB at 100 entries, "
-          f"{memory[100_000]} KiB at 100,000 entries")
+    for entries, samples in memory.items():
+        rss = [kib for kib, _ in samples]
+        faults = [count for _, count in samples]
+        print(f"wyvo peak memory at {entries:>7,} entries: median {statistics.median(rss):.0f} KiB "
+              f"(runs {min(rss)} .. {max(rss)}), page faults {min(faults)} .. {max(faults)}")
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// Runs a command and prints its peak resident memory in KiB. Linked
+// Runs a command and prints its peak resident memory in KiB and its minor
+// page faults. Linked
 // statically and using only libc, so that its own memory before the exec is
 // far below the command's.
 #include <sys/resource.h>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   int status = 0;
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid) return 2;
-  std::fprintf(stderr, "peak_memory_kib %ld\n", usage.ru_maxrss);
+  std::fprintf(stderr, "peak_memory_kib %ld page_faults %ld\n", usage.ru_maxrss,
+               usage.ru_minflt);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
