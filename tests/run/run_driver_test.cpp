@@ -62,8 +62,7 @@ TEST_F(RunDriverTest, TerminalShowsTheReportInTheOrderOfTheRun) {
   write_standard_settings();
   write_file("descript.ion", "a.txt x\n");
   const RunResult normal = run_tool({.stdout_to = StdoutTo::Terminal});
-  std::string expected = banner() + standard_summary() + "a.txt\n" +
-                         "Skip file a.txt (not Mp3)\n" + total(0);
+  std::string expected = report("a.txt\nSkip file a.txt (not Mp3)\n", 0);
   for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos;
        at += 2) {
     expected.insert(at, "\r");
@@ -75,7 +74,7 @@ TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
   write_standard_settings();
   write_file("descript.ion", "");
   const RunResult result = run_tool();
-  EXPECT_EQ(result.out, banner() + standard_summary() + total(0));
+  EXPECT_EQ(result.out, report("", 0));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
@@ -97,13 +96,12 @@ TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
   write_file("descript.ion",
              "song.mp3 Song\nmissing.mp3 Gone\nnotes.txt Notes\n");
   const RunResult result = run_tool();
-  EXPECT_EQ(result.out, banner() + standard_summary() +
-                            "song.mp3\n"
-                            "missing.mp3\n"
-                            "Skip file missing.mp3 (not found)\n"
-                            "notes.txt\n"
-                            "Skip file notes.txt (not Mp3)\n" +
-                            total(2));
+  EXPECT_EQ(result.out, report("song.mp3\n"
+                               "missing.mp3\n"
+                               "Skip file missing.mp3 (not found)\n"
+                               "notes.txt\n"
+                               "Skip file notes.txt (not Mp3)\n",
+                               2));
   EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -113,7 +111,7 @@ TEST_F(RunDriverTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
   write_standard_settings();
   ASSERT_EQ(::mkdir("descript.ion", 0755), 0);
   const RunResult result = run_tool();
-  EXPECT_EQ(result.out, banner() + standard_summary() + total(0));
+  EXPECT_EQ(result.out, report("", 0));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }

@@ -223,8 +223,7 @@ void StandardSettingsTest::SetUp() {
   write_standard_settings();
 }
 
-std::string StandardSettingsTest::report(const std::string& entries,
-                                         unsigned count) {
+std::string ToolTest::report(const std::string& entries, unsigned count) {
   return banner() + standard_summary() + entries + total(count);
 }
 

@@ -60,6 +60,10 @@ class ToolTest : public ::testing::Test {
   void write_standard_settings();
   static std::string standard_summary();
 
+  // The whole report of a run with the standard settings: `entries` are the
+  // name and skip lines, `count` the total.
+  static std::string report(const std::string& entries, unsigned count);
+
   // The 128-byte record the standard settings give for `title`.
   static std::string standard_record(std::string_view title);
 
@@ -73,10 +77,6 @@ class ToolTest : public ::testing::Test {
 class StandardSettingsTest : public ToolTest {
  protected:
   void SetUp() override;
-
-  // The whole report of a run with the standard settings: `entries` are the
-  // name and skip lines, `count` the total.
-  static std::string report(const std::string& entries, unsigned count);
 };
 
 }  // namespace wyvo::testing
