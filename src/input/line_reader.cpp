@@ -10,10 +10,6 @@ constexpr int END_OF_TEXT = 0x1A;  // Ctrl-Z, the old end-of-file mark
 
 }  // namespace
 
-TextInput TextInput::open(const char* name) {
-  return TextInput(FilePtr(std::fopen(name, "r")));
-}
-
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   if (input.state_ != TextInput::State::Reading) return false;
 

@@ -30,10 +30,6 @@ class TextInput {
  public:
   explicit TextInput(FilePtr file) : file_(std::move(file)) {}
 
-  // Opens `name` for reading; an empty TextInput (is_open() false) with errno
-  // set when that fails.
-  static TextInput open(const char* name);
-
   [[nodiscard]] bool is_open() const { return file_ != nullptr; }
   void close() { file_.reset(); }
 

@@ -15,6 +15,11 @@ inline constexpr std::size_t IDENTIFIER_WIDTH = 3;
 inline constexpr std::size_t FIELD_WIDTH = 30;
 inline constexpr std::size_t YEAR_WIDTH = 4;
 
+// The identifier that begins every ID3v1 record, and by which an old record
+// at the end of a file is found.
+inline constexpr std::array<char, IDENTIFIER_WIDTH> TAG_IDENTIFIER{'T', 'A',
+                                                                   'G'};
+
 using TextField = std::array<char, FIELD_WIDTH>;
 
 inline constexpr TextField blank_field = [] {
@@ -26,7 +31,7 @@ inline constexpr TextField blank_field = [] {
 // The text of a tag. Every field holds exactly its width, padded on the right
 // with blanks, and never a NUL, CR or LF.
 struct TagFields {
-  std::array<char, IDENTIFIER_WIDTH> identifier{'T', 'A', 'G'};
+  std::array<char, IDENTIFIER_WIDTH> identifier = TAG_IDENTIFIER;
   TextField title = blank_field;
   TextField artist = blank_field;
   TextField album = blank_field;

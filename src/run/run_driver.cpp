@@ -1,14 +1,14 @@
 #include "run/run_driver.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
 #include <variant>
 
 #include "input/description_list.h"
 #include "input/line_reader.h"
 #include "input/settings.h"
+#include "platform/platform.h"
 #include "run/fatal_exit.h"
 #include "tag/mp3_file.h"
 
@@ -21,9 +21,21 @@ constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
 constexpr const char* SETTINGS_OPEN_FAILURE = "Error open wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
 
-// The open-failure report: the prefix and the system's text for errno.
-void report_open_failure(const char* prefix) {
-  std::fprintf(stderr, "%s: %s\n", prefix, std::strerror(errno));
+// The open-failure report: the prefix and the text for the error.
+void report_open_failure(const char* prefix, platform::OpenError error) {
+  std::fprintf(stderr, "%s: %s\n", prefix, platform::error_text(error));
+}
+
+// Opens the input file `name`; on failure reports it with `prefix`, then
+// ends the run, closing `open_files`.
+TextInput open_or_end(const char* name, const char* prefix,
+                      std::initializer_list<TextInput*> open_files) {
+  const platform::InputOpen opened = platform::open_input(name);
+  if (opened.file == nullptr) {
+    report_open_failure(prefix, opened.error);
+    fatal_exit(open_files);
+  }
+  return TextInput(FilePtr(opened.file));
 }
 
 }  // namespace
@@ -52,16 +64,10 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
 int run_wyvo() {
   std::printf("%s\n\n", BANNER_TEXT);
 
-  TextInput settings = TextInput::open(SETTINGS_FILE_NAME);
-  if (!settings.is_open()) {
-    report_open_failure(SETTINGS_OPEN_FAILURE);
-    fatal_exit({});
-  }
-  TextInput list = TextInput::open(DESCRIPTION_LIST_NAME);
-  if (!list.is_open()) {
-    report_open_failure(DESCRIPTION_LIST_OPEN_FAILURE);
-    fatal_exit({&settings});
-  }
+  TextInput settings =
+      open_or_end(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, {});
+  TextInput list = open_or_end(DESCRIPTION_LIST_NAME,
+                               DESCRIPTION_LIST_OPEN_FAILURE, {&settings});
 
   LineBuffer line{};
   TagFields fields;

@@ -1,100 +1,94 @@
 #include "tag/mp3_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
 
+#include "platform/platform.h"
 #include "tag/tag_record.h"
 
 namespace wyvo {
 namespace {
 
-// Never block on a FIFO or device, never make a terminal ours.
-constexpr int OPEN_FLAGS = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr auto RECORD_SIZE = static_cast<std::int64_t>(TAG_RECORD_SIZE);
 
 char fold_capital(char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a')
                                     : byte;
 }
 
-// Owns one open descriptor and closes it, unless close() already did.
-class Descriptor {
+// Owns one open file and closes it, unless close() already did.
+class OpenFile {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) std::ignore = ::close(fd_);
+  explicit OpenFile(int handle) : handle_(handle) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (handle_ >= 0) std::ignore = platform::close_file(handle_);
   }
 
-  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] int get() const { return handle_; }
 
-  // Closes now and says whether the close succeeded. On Linux the descriptor
-  // is gone even when close fails, so it is never retried.
+  // Closes now and says whether the close succeeded; never retried.
   [[nodiscard]] bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
+    const int handle = handle_;
+    handle_ = -1;
+    return platform::close_file(handle);
   }
 
  private:
-  int fd_;
+  int handle_;
 };
 
-bool is_regular_file(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// After the read-write open has failed: a regular file that can still be
-// read is one we may not write; anything else is not there for us.
-UpdateOutcome classify_unwritable(const char* file_name) {
-  const Descriptor file(::open(file_name, O_RDONLY | OPEN_FLAGS));
-  if (file.get() < 0 || !is_regular_file(file.get())) {
-    return UpdateOutcome::NotFound;
-  }
-  return UpdateOutcome::WriteError;
-}
-
-UpdateOutcome skip(const char* file_name, UpdateOutcome outcome) {
-  switch (outcome) {
-    case UpdateOutcome::NotMp3:
-      std::printf("Skip file %s (not Mp3)\n", file_name);
-      break;
-    case UpdateOutcome::NotFound:
-      std::printf("Skip file %s (not found)\n", file_name);
-      break;
-    case UpdateOutcome::WriteError:
-      std::printf("Skip file %s (write error)\n", file_name);
-      break;
-    case UpdateOutcome::Tagged:
-      break;
-  }
+UpdateOutcome skip(const char* file_name, UpdateOutcome outcome,
+                   const char* reason) {
+  std::printf("Skip file %s (%s)\n", file_name, reason);
   return outcome;
 }
 
 // Where the new record goes: over the old record when the file of `length`
 // bytes ends with one (its last 128 bytes begin with "TAG"), else at the end.
 // The old record is kept in `old_record`, to be put back if the write fails.
-off_t record_position(int fd, off_t length, TagRecord& old_record) {
-  constexpr auto RECORD_SIZE = static_cast<off_t>(TAG_RECORD_SIZE);
+std::int64_t record_position(int handle, std::int64_t length,
+                             TagRecord& old_record) {
   if (length < RECORD_SIZE) return length;
-  const ssize_t got =
-      ::pread(fd, old_record.data(), old_record.size(), length - RECORD_SIZE);
-  if (got != static_cast<ssize_t>(old_record.size()) ||
-      std::memcmp(old_record.data(), "TAG", IDENTIFIER_WIDTH) != 0) {
+  if (!platform::read_at(handle, old_record, length - RECORD_SIZE) ||
+      !std::equal(TAG_IDENTIFIER.begin(), TAG_IDENTIFIER.end(),
+                  old_record.begin())) {
     return length;
   }
   return length - RECORD_SIZE;
 }
 
-bool write_all(int fd, const TagRecord& record, off_t position) {
-  return ::pwrite(fd, record.data(), record.size(), position) ==
-         static_cast<ssize_t>(record.size());
+// What the file held before the write: its length, and the old record when
+// the new one replaced it.
+struct Before {
+  std::int64_t length;
+  std::int64_t position;
+  const TagRecord& old_record;
+
+  [[nodiscard]] bool appended() const { return position == length; }
+};
+
+// Puts the file back as it was: an append is cut off, a replacement gets its
+// old record back.
+bool restore(int handle, const Before& before) {
+  if (before.appended()) return platform::truncate_to(handle, before.length);
+  return platform::write_at(handle, before.old_record, before.position);
+}
+
+// After a failed close the kernel may or may not have kept the record. The
+// file is reached again the way it was reached first and put back, but only
+// when it is still the same file: a name swapped meanwhile is left alone.
+void restore_after_failed_close(const char* file_name,
+                                const platform::FileIdentity& identity,
+                                const Before& before) {
+  const platform::UpdateFile again = platform::open_for_update(file_name);
+  if (again.status != platform::OpenStatus::Opened) return;
+  OpenFile file(again.handle);
+  if (again.identity != identity) return;
+  if (restore(file.get(), before)) std::ignore = file.close();
 }
 
 }  // namespace
@@ -115,41 +109,37 @@ bool has_mp3_extension(std::string_view file_name) {
 
 UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields) {
   if (!has_mp3_extension(file_name)) {
-    return skip(file_name, UpdateOutcome::NotMp3);
+    return skip(file_name, UpdateOutcome::NotMp3, "not Mp3");
   }
   // The list names files of its own folder; a path could steer the write
   // anywhere.
   if (std::strchr(file_name, '/') != nullptr) {
-    return skip(file_name, UpdateOutcome::NotFound);
+    return skip(file_name, UpdateOutcome::NotFound, "not found");
   }
 
-  Descriptor file(::open(file_name, O_RDWR | OPEN_FLAGS));
-  if (file.get() < 0) return skip(file_name, classify_unwritable(file_name));
-
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return skip(file_name, UpdateOutcome::NotFound);
+  const platform::UpdateFile opened = platform::open_for_update(file_name);
+  switch (opened.status) {
+    case platform::OpenStatus::NotFound:
+      return skip(file_name, UpdateOutcome::NotFound, "not found");
+    case platform::OpenStatus::NotWritable:
+      return skip(file_name, UpdateOutcome::WriteError, "write error");
+    case platform::OpenStatus::Opened:
+      break;
   }
-  const off_t length = status.st_size;
+  OpenFile file(opened.handle);
   TagRecord old_record{};
-  const off_t position = record_position(file.get(), length, old_record);
-  const bool appending = position == length;
+  const Before before{opened.length,
+                      record_position(file.get(), opened.length, old_record),
+                      old_record};
 
-  if (!write_all(file.get(), build_tag_record(fields), position)) {
-    // Put the file back as it was: a partial append is cut off, a partial
-    // replacement gets its old record back.
-    if (appending) {
-      std::ignore = ::ftruncate(file.get(), length);
-    } else {
-      std::ignore = write_all(file.get(), old_record, position);
-    }
-    return skip(file_name, UpdateOutcome::WriteError);
+  if (!platform::write_at(file.get(), build_tag_record(fields),
+                          before.position)) {
+    std::ignore = restore(file.get(), before);
+    return skip(file_name, UpdateOutcome::WriteError, "write error");
   }
   if (!file.close()) {
-    // The kernel may have dropped the record; an append is cut back so the
-    // file holds its old bytes and nothing more.
-    if (appending) std::ignore = ::truncate(file_name, length);
-    return skip(file_name, UpdateOutcome::WriteError);
+    restore_after_failed_close(file_name, opened.identity, before);
+    return skip(file_name, UpdateOutcome::WriteError, "write error");
   }
   return UpdateOutcome::Tagged;
 }

@@ -224,3 +224,62 @@ TEST_F(Mp3UpdateTest, HundredThousandFilesAreAllTagged) {
 
 }  // namespace
 }  // namespace wyvo::testing
+
+namespace wyvo::testing {
+namespace {
+
+// What the undo after a failed close may swap in for the file's name.
+enum class SwapIn { Nothing, SymbolicLink, HardLink };
+
+struct FailedCloseCase {
+  const char* name;
+  std::string before;
+  SwapIn swap_in;
+  bool every_close_fails;
+};
+
+// A failed close may have lost the record or not: the file is reached again
+// the way it was reached first and put back as it was, and only when it is
+// still the same file. The report says "write error" in every case.
+TEST_F(Mp3UpdateTest, FailedCloseIsUndoneOnlyOnTheSameFile) {
+  const std::string untagged(300, 'a');
+  const std::string tagged = bytes_with_tag_at(300, 172, "TAG");
+  const FailedCloseCase cases[] = {
+      {"append", untagged, SwapIn::Nothing, false},
+      {"replacement", tagged, SwapIn::Nothing, false},
+      {"append, every close fails", untagged, SwapIn::Nothing, true},
+      {"replacement, every close fails", tagged, SwapIn::Nothing, true},
+      {"name swapped for a symbolic link", untagged, SwapIn::SymbolicLink,
+       false},
+      {"name swapped for a hard link", tagged, SwapIn::HardLink, false},
+  };
+  const std::string outside = dir_ + "-outside";
+  write_file("descript.ion", "f.mp3 T\n");
+  for (const FailedCloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"swap", "f.mp3", outside.c_str()})
+      std::remove(name);
+    write_file(outside, "a file outside the folder");
+    write_file("f.mp3", c.before);
+    std::vector<std::string> faults = {"WYVO_FAIL_CLOSE=f.mp3"};
+    if (!c.every_close_fails) faults.emplace_back("WYVO_FAIL_CLOSE_TIMES=1");
+    if (c.swap_in == SwapIn::SymbolicLink) {
+      ASSERT_EQ(::symlink(outside.c_str(), "swap"), 0);
+    } else if (c.swap_in == SwapIn::HardLink) {
+      ASSERT_EQ(::link(outside.c_str(), "swap"), 0);
+    }
+    if (c.swap_in != SwapIn::Nothing)
+      faults.emplace_back("WYVO_CLOSE_SWAP_IN=swap");
+    const RunResult result = run_tool({.faults = faults});
+    EXPECT_EQ(result.out, report("f.mp3\nSkip file f.mp3 (write error)\n", 1));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file(outside), "a file outside the folder");
+    if (c.swap_in == SwapIn::Nothing) {
+      EXPECT_EQ(read_file("f.mp3"), c.before);
+    }
+  }
+  std::remove(outside.c_str());
+}
+
+}  // namespace
+}  // namespace wyvo::testing

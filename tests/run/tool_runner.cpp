@@ -62,6 +62,20 @@ std::string read_all(int fd, bool from_start = true) {
     }
   }
   ::alarm(HANG_LIMIT_SECONDS);  // survives exec: a hung tool is killed
+  if (!options.faults.empty()) {
+    for (const std::string& setting : options.faults) {
+      const std::size_t equals = setting.find('=');
+      ::setenv(setting.substr(0, equals).c_str(),
+               setting.substr(equals + 1).c_str(), 1);
+    }
+    ::setenv("LD_PRELOAD", WYVO_FAULT_LIBRARY, 1);
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    std::string asan = "verify_asan_link_order=0";
+    if (const char* previous = std::getenv("ASAN_OPTIONS")) {
+      asan = std::string(previous) + ":" + asan;
+    }
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+  }
 
   // WYVO_TOOL_WRAPPER runs the tool under another program, such as valgrind;
   // its words are split at blanks.

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ struct RunOptions {
   // tests run as root.
   bool unprivileged = false;
   rlim_t file_size_limit = RLIM_INFINITY;
+  // NAME=VALUE settings for the fault-injection library, which is preloaded
+  // into the tool when there are any (tests/faults/fault_injection.cpp).
+  std::vector<std::string> faults;
 };
 
 struct RunResult {

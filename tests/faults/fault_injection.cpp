@@ -1,0 +1,147 @@
+// A library for LD_PRELOAD that makes faults a local file system cannot make,
+// each for one named file, so that the tool's handling of them can be tested:
+//   WYVO_FAIL_CLOSE=NAME         close() of NAME fails with EIO (the file is
+//                                closed all the same, as on Linux)
+//   WYVO_FAIL_CLOSE_TIMES=N      ... for the first N closes only
+//   WYVO_CLOSE_SWAP_IN=OTHER     at the first failed close, OTHER (of the same
+//                                folder) is renamed over NAME
+//   WYVO_SWAP_BEFORE_OPEN=NAME=OTHER
+//                                just before the first open of NAME that is
+//                                not O_PATH, OTHER is renamed over NAME
+// NAME is the last component of the path; everything else passes through.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string last_component(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folder_part(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string path_of(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t length = ::readlink(link, target, sizeof target - 1);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length))
+                    : std::string();
+}
+
+int failed_closes = 0;
+bool swapped_before_open = false;
+
+void swap_before_open(int dirfd, const char* path, int flags) {
+  const char* spec = std::getenv("WYVO_SWAP_BEFORE_OPEN");
+  if (spec == nullptr || swapped_before_open || (flags & O_PATH) != 0) return;
+  const std::string rule(spec);
+  const std::size_t equals = rule.find('=');
+  if (equals == std::string::npos) return;
+  if (last_component(path) != rule.substr(0, equals)) return;
+  swapped_before_open = true;
+  const std::string other = folder_part(path) + rule.substr(equals + 1);
+  if (::renameat(dirfd, other.c_str(), dirfd, path) != 0) {
+    std::perror("fault injection: swap before open");
+  }
+}
+
+mode_t mode_argument(int flags, va_list args) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0
+             ? static_cast<mode_t>(va_arg(args, int))
+             : 0;
+}
+
+using OpenAt = int (*)(int, const char*, int, ...);
+
+int real_openat(int dirfd, const char* path, int flags, mode_t mode) {
+  static const auto next = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, "openat"));
+  swap_before_open(dirfd, path, flags);
+  return next(dirfd, path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+int close(int fd) {
+  using Close = int (*)(int);
+  static const auto next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+  const char* name = std::getenv("WYVO_FAIL_CLOSE");
+  if (name == nullptr) return next(fd);
+  const std::string path = path_of(fd);
+  if (last_component(path) != name) return next(fd);
+  const char* times = std::getenv("WYVO_FAIL_CLOSE_TIMES");
+  if (times != nullptr && failed_closes >= std::atoi(times)) return next(fd);
+  if (failed_closes++ == 0) {
+    if (const char* other = std::getenv("WYVO_CLOSE_SWAP_IN")) {
+      const std::string from = folder_part(path) + other;
+      if (::rename(from.c_str(), path.c_str()) != 0) {
+        std::perror("fault injection: swap at close");
+      }
+    }
+  }
+  next(fd);
+  errno = EIO;
+  return -1;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  return real_openat(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  return real_openat(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  return real_openat(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  return real_openat(dirfd, path, flags, mode);
+}
+
+// What _FORTIFY_SOURCE builds call instead.
+int __open_2(const char* path, int flags) {
+  return real_openat(AT_FDCWD, path, flags, 0);
+}
+int __open64_2(const char* path, int flags) {
+  return real_openat(AT_FDCWD, path, flags, 0);
+}
+int __openat_2(int dirfd, const char* path, int flags) {
+  return real_openat(dirfd, path, flags, 0);
+}
+int __openat64_2(int dirfd, const char* path, int flags) {
+  return real_openat(dirfd, path, flags, 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,287 @@
+// Symbolic links in a folder that others can write to: a link is followed
+// only when every link on the way belongs to root or to the owner of the
+// file it ends at. Run as root, with links and files given to another user.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "run/tool_runner.h"
+
+namespace wyvo::testing {
+namespace {
+
+constexpr uid_t OTHER_USER = 65534;
+
+class LinksTest : public StandardSettingsTest {
+ public:
+  void SetUp() override {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "giving links to another user needs root";
+    }
+    StandardSettingsTest::SetUp();
+    std::string pattern = dir_ + "-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    outside_ = pattern;
+  }
+  void TearDown() override {
+    if (!outside_.empty()) std::filesystem::remove_all(outside_);
+    StandardSettingsTest::TearDown();
+  }
+
+  // A symbolic link `name` -> `target`, owned by `owner`.
+  static bool link(const std::string& target, const std::string& name,
+                   uid_t owner = 0) {
+    return ::symlink(target.c_str(), name.c_str()) == 0 &&
+           ::lchown(name.c_str(), owner, owner) == 0;
+  }
+  // A file outside the folder, owned by `owner`.
+  std::string outside_file(const std::string& name, uid_t owner = 0) {
+    const std::string path = outside_ + "/" + name;
+    write_file(path, "outside " + name);
+    EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    return path;
+  }
+
+  std::string outside_;  // a folder beside the test's folder
+};
+
+struct LinkCase {
+  const char* name;
+  // Makes x.mp3 and what it leads to; returns the regular file at the end of
+  // the chain, or "" when there is none.
+  std::function<std::string(LinksTest&)> make;
+  bool tagged;
+};
+
+TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
+  const LinkCase cases[] = {
+      {"own link to own file",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("own.mp3");
+         EXPECT_TRUE(link(file, "x.mp3"));
+         return file;
+       },
+       true},
+      {"other user's link to root's file",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
+         return file;
+       },
+       false},
+      {"other user's link to that user's file",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
+         EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
+         return file;
+       },
+       true},
+      {"root's link to other user's file",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
+         EXPECT_TRUE(link(file, "x.mp3"));
+         return file;
+       },
+       true},
+      {"other user's link in the middle of root's chain",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(file, "mid", OTHER_USER));
+         EXPECT_TRUE(link("mid", "x.mp3"));
+         return file;
+       },
+       false},
+      {"chain through other user's folder link",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(t.outside_, "folder", OTHER_USER));
+         EXPECT_TRUE(link("folder/root.mp3", "x.mp3"));
+         return file;
+       },
+       false},
+      {"chain through root's folder link, up and back",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(t.outside_, "folder"));
+         const std::string base =
+             std::filesystem::path(t.outside_).filename().string();
+         EXPECT_TRUE(link("./folder/../" + base + "/root.mp3", "x.mp3"));
+         return file;
+       },
+       true},
+      {"chain of 40 links",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(file, "l1"));
+         for (int i = 2; i < 40; ++i) {
+           EXPECT_TRUE(
+               link("l" + std::to_string(i - 1), "l" + std::to_string(i)));
+         }
+         EXPECT_TRUE(link("l39", "x.mp3"));
+         return file;
+       },
+       true},
+      {"chain of 41 links",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(file, "l1"));
+         for (int i = 2; i < 41; ++i) {
+           EXPECT_TRUE(
+               link("l" + std::to_string(i - 1), "l" + std::to_string(i)));
+         }
+         EXPECT_TRUE(link("l40", "x.mp3"));
+         return file;
+       },
+       false},
+      {"link to a device",
+       [](LinksTest&) {
+         EXPECT_TRUE(link("/dev/zero", "x.mp3"));
+         return std::string();
+       },
+       false},
+      {"link to a FIFO",
+       [](LinksTest& t) {
+         EXPECT_EQ(::mkfifo((t.outside_ + "/fifo").c_str(), 0600), 0);
+         EXPECT_TRUE(link(t.outside_ + "/fifo", "x.mp3"));
+         return std::string();
+       },
+       false},
+      {"link to a folder",
+       [](LinksTest& t) {
+         EXPECT_TRUE(link(t.outside_, "x.mp3"));
+         return std::string();
+       },
+       false},
+      {"link to a file, with a trailing slash",
+       [](LinksTest& t) {
+         const std::string file = t.outside_file("root.mp3");
+         EXPECT_TRUE(link(file + "/", "x.mp3"));
+         return file;
+       },
+       false},
+      {"link loop",
+       [](LinksTest&) {
+         EXPECT_TRUE(link("x.mp3", "loop"));
+         EXPECT_TRUE(link("loop", "x.mp3"));
+         return std::string();
+       },
+       false},
+  };
+  write_file("descript.ion", "x.mp3 Linked\n");
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(outside_)) {
+      std::filesystem::remove_all(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (name != "wyvo.cfg" && name != "descript.ion") {
+        std::filesystem::remove_all(entry.path());
+      }
+    }
+    const std::string file = c.make(*this);
+    const std::string before = file.empty() ? "" : read_file(file);
+    const RunResult result = run_tool();
+    EXPECT_EQ(
+        result.out,
+        report(c.tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
+               1));
+    EXPECT_EQ(result.exit_status, 0);
+    if (!file.empty()) {
+      EXPECT_EQ(read_file(file),
+                c.tagged ? before + standard_record("Linked") : before);
+    }
+  }
+}
+
+struct InputLinkCase {
+  const char* name;
+  std::function<void(LinksTest&)> make;
+  std::string err;  // "" for a normal run
+};
+
+TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
+  const std::string settings = read_file("wyvo.cfg");
+  const InputLinkCase cases[] = {
+      {"root's links to root's files",
+       [&](LinksTest& t) {
+         std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
+         EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg"));
+         write_file(t.outside_ + "/list", "");
+         EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion"));
+       },
+       ""},
+      {"settings: other user's link to root's file",
+       [&](LinksTest& t) {
+         std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
+         EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg", OTHER_USER));
+         write_file("descript.ion", "");
+       },
+       "Error open wyvo.cfg: Permission denied\n"},
+      {"list: other user's link to root's file",
+       [&](LinksTest& t) {
+         write_file(t.outside_ + "/list", "");
+         EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion", OTHER_USER));
+       },
+       "Error open descript.ion: Permission denied\n"},
+      {"settings: link loop",
+       [&](LinksTest&) {
+         std::filesystem::remove("wyvo.cfg");
+         EXPECT_TRUE(link("wyvo.cfg", "wyvo.cfg"));
+       },
+       "Error open wyvo.cfg: Too many levels of symbolic links\n"},
+      {"list: dangling link",
+       [&](LinksTest&) { EXPECT_TRUE(link("nowhere", "descript.ion")); },
+       "Error open descript.ion: No such file or directory\n"},
+  };
+  for (const InputLinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(outside_)) {
+      std::filesystem::remove_all(entry.path());
+    }
+    std::filesystem::remove("wyvo.cfg");
+    std::filesystem::remove("descript.ion");
+    write_file("wyvo.cfg", settings);
+    c.make(*this);
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.err, c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(result.out, report("", 0));
+      EXPECT_EQ(result.exit_status, 0);
+    } else {
+      EXPECT_EQ(result.out, banner());
+      EXPECT_EQ(result.exit_status, 1);
+    }
+  }
+}
+
+// A file swapped in between the check of the chain and the open is not
+// the file that was checked: it is refused, and left alone.
+TEST_F(LinksTest, FileSwappedInAfterTheCheckIsRefused) {
+  const std::string victim = outside_file("victim");
+  ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
+
+  write_file("real.mp3", "real");
+  ASSERT_TRUE(link("real.mp3", "x.mp3"));
+  write_file("descript.ion", "x.mp3 Swapped\n");
+  const RunResult mp3 =
+      run_tool({.faults = {"WYVO_SWAP_BEFORE_OPEN=real.mp3=decoy"}});
+  EXPECT_EQ(mp3.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));
+  EXPECT_EQ(read_file(victim), "outside victim");
+
+  ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
+  std::filesystem::rename("wyvo.cfg", "cfg");
+  ASSERT_TRUE(link("cfg", "wyvo.cfg"));
+  const RunResult input =
+      run_tool({.faults = {"WYVO_SWAP_BEFORE_OPEN=cfg=decoy"}});
+  EXPECT_EQ(input.out, banner());
+  EXPECT_EQ(input.err, "Error open wyvo.cfg: Permission denied\n");
+  EXPECT_EQ(input.exit_status, 1);
+}
+
+}  // namespace
+}  // namespace wyvo::testing
