@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool make_directory = input.ConsumeBool();
   if (make_directory) fs::create_directory(DIRECTORY_NAME);
 
-  require(wyvo::run_wyvo() == 0, "a run that reads its settings ends with 0");
+  require(wyvo::run_wyvo(wyvo::Report(stdout)) == 0,
+          "a run that reads its settings ends with 0");
   std::fflush(stdout);
 
   std::size_t entries = 0;

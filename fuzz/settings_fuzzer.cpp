@@ -15,9 +15,13 @@ namespace {
 
 using wyvo::fuzz::require;
 
-// The contents the reader must give: CRs gone, the input cut at 0x1A, lines
-// ended after their LF or after 254 bytes, each content cut at LF or NUL.
-std::vector<std::string> model_contents(const std::string& bytes) {
+// The contents the reader must give: a byte order mark first dropped, CRs
+// gone, the input cut at 0x1A, lines ended after their LF or after 254 bytes,
+// each content cut at LF or NUL.
+std::vector<std::string> model_contents(const std::string& stored) {
+  const std::string_view mark = "\xEF\xBB\xBF";
+  const std::string bytes =
+      stored.starts_with(mark) ? stored.substr(mark.size()) : stored;
   std::string filtered;
   for (const char byte : bytes) {
     if (byte == '\x1A') break;
@@ -73,11 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   wyvo::TextInput settings = wyvo::testing::input_from(bytes);
   wyvo::TagFields fields;
-  const bool read = wyvo::read_settings(settings, line, fields);
+  const wyvo::Report report(stdout);
+  const bool read = wyvo::read_settings(settings, line, fields, report);
   require(read == (expected.size() >= 6), "settings read iff six lines");
   wyvo::fuzz::check_fields(fields);
   require(fields.title == wyvo::blank_field, "settings leave the title blank");
-  if (read) wyvo::print_settings_summary(fields);
+  if (read) wyvo::print_settings_summary(fields, report);
   wyvo::fuzz::check_record(fields);
   return 0;
 }

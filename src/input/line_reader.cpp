@@ -7,15 +7,33 @@ namespace {
 
 constexpr int CARRIAGE_RETURN = 0x0D;
 constexpr int END_OF_TEXT = 0x1A;  // Ctrl-Z, the old end-of-file mark
+// UTF-8's byte order mark, which some editors and file managers write first.
+constexpr std::array<int, 3> BYTE_ORDER_MARK{0xEF, 0xBB, 0xBF};
 
 }  // namespace
 
+void TextInput::skip_byte_order_mark() {
+  started_ = true;
+  for (const int mark_byte : BYTE_ORDER_MARK) {
+    const int byte = getc_unlocked(file_.get());
+    ahead_[ahead_count_++] = byte;
+    if (byte != mark_byte) return;
+  }
+  ahead_count_ = 0;
+}
+
+int TextInput::next_byte() {
+  if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];
+  return getc_unlocked(file_.get());
+}
+
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   if (input.state_ != TextInput::State::Reading) return false;
+  if (!input.started_) input.skip_byte_order_mark();
 
   std::size_t stored = 0;
   while (stored < LINE_CAPACITY - 1) {
-    const int byte = getc_unlocked(input.file_.get());
+    const int byte = input.next_byte();
     if (byte == EOF) {
       input.state_ = std::ferror(input.file_.get()) != 0
                          ? TextInput::State::Failed

@@ -24,8 +24,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A file read front to back as text. Once the input has ended (end of file,
-// 0x1A) or failed (a read error), it stays so.
+// A file read front to back as text. A UTF-8 byte order mark as its first
+// three bytes is not read. Once the input has ended (end of file, 0x1A) or
+// failed (a read error), it stays so.
 class TextInput {
  public:
   explicit TextInput(FilePtr file) : file_(std::move(file)) {}
@@ -38,8 +39,18 @@ class TextInput {
 
   friend bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line);
 
+  // Reads the first bytes ahead, and drops them when they are the mark.
+  void skip_byte_order_mark();
+  // The next byte as stored, or EOF.
+  int next_byte();
+
   FilePtr file_;
   State state_ = State::Reading;
+  bool started_ = false;
+  // Bytes read ahead while looking for the mark, still to be delivered.
+  std::array<int, 3> ahead_{};
+  std::size_t ahead_count_ = 0;
+  std::size_t ahead_next_ = 0;
 };
 
 // Reads the next line into `line`: its bytes (a LF, when it has one, is the

@@ -1,7 +1,6 @@
 #include "input/settings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 namespace wyvo {
@@ -14,15 +13,16 @@ struct SettingsLine {
   const char* missing_message;
 };
 
-void print_field(const char* format, std::span<const char> field) {
-  // Fields never hold a NUL, so the precision prints every byte.
-  std::printf(format, static_cast<int>(field.size()), field.data());
+void print_field(const Report& report, std::string_view label,
+                 std::span<const char> field) {
+  report.print(
+      {label, Report::from_inputs({field.data(), field.size()}), "]\n"});
 }
 
 }  // namespace
 
 bool read_settings(TextInput& settings, std::span<char, LINE_CAPACITY> line,
-                   TagFields& fields) {
+                   TagFields& fields, const Report& report) {
   const SettingsLine lines[] = {
       {{}, "\nError in file wyvo.cfg\n"},
       {{}, "\nError in file wyvo.cfg\n"},
@@ -33,7 +33,7 @@ bool read_settings(TextInput& settings, std::span<char, LINE_CAPACITY> line,
   };
   for (const SettingsLine& setting : lines) {
     if (!read_line(settings, line)) {
-      std::fputs(setting.missing_message, stdout);
+      report.print({setting.missing_message});
       return false;
     }
     // The field still holds its blanks: the value covers their front part.
@@ -44,12 +44,12 @@ bool read_settings(TextInput& settings, std::span<char, LINE_CAPACITY> line,
   return true;
 }
 
-void print_settings_summary(const TagFields& fields) {
-  print_field(" Artist: [%.*s]\n", fields.artist);
-  print_field("  Album: [%.*s]\n", fields.album);
-  print_field("   Year: [%.*s]\n", fields.year);
-  print_field("Comment: [%.*s]\n", fields.comment);
-  std::fputs("=========================================\n\n", stdout);
+void print_settings_summary(const TagFields& fields, const Report& report) {
+  print_field(report, " Artist: [", fields.artist);
+  print_field(report, "  Album: [", fields.album);
+  print_field(report, "   Year: [", fields.year);
+  print_field(report, "Comment: [", fields.comment);
+  report.print({"=========================================\n\n"});
 }
 
 }  // namespace wyvo

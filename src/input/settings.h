@@ -8,6 +8,7 @@
 #include <span>
 
 #include "input/line_reader.h"
+#include "run/report.h"
 
 namespace wyvo {
 
@@ -41,13 +42,13 @@ struct TagFields {
 
 // Reads the six settings lines from `settings` into `fields`, which must be
 // in their initial state. Returns false after printing the message for the
-// first missing line; no further line is read then.
+// first missing line to `report`; no further line is read then.
 [[nodiscard]] bool read_settings(TextInput& settings,
                                  std::span<char, LINE_CAPACITY> line,
-                                 TagFields& fields);
+                                 TagFields& fields, const Report& report);
 
 // Prints the artist, album, year and comment as the report's opening lines.
-void print_settings_summary(const TagFields& fields);
+void print_settings_summary(const TagFields& fields, const Report& report);
 
 }  // namespace wyvo
 

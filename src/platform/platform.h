@@ -69,6 +69,13 @@ struct InputOpen {
 // differs only in ASCII letter case is opened instead.
 [[nodiscard]] InputOpen open_input(const char* name);
 
+// Prepares the standard streams and signals for a run, before any output,
+// and says whether standard output is a terminal. On a terminal standard
+// output is line-buffered, elsewhere written in blocks; standard error is
+// unbuffered. A console that fails, or a file-size limit, turns into failed
+// writes instead of ending the process.
+[[nodiscard]] bool set_up_console();
+
 }  // namespace wyvo::platform
 
 #endif  // WYVO_PLATFORM_PLATFORM_H_

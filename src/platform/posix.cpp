@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -215,7 +216,31 @@ bool find_case_variant(const char* name, std::string& found, OpenError& error) {
   return matches == 1;
 }
 
+// A closed standard descriptor would be handed to the next file opened, and
+// the report would then be written into it: park /dev/null there instead.
+void keep_standard_descriptors_open() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int parked = ::open("/dev/null", O_RDWR);
+      if (parked != fd && parked >= 0) std::ignore = ::close(parked);
+    }
+  }
+}
+
 }  // namespace
+
+bool set_up_console() {
+  keep_standard_descriptors_open();
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Elsewhere than on a terminal the report is written in blocks of the
+  // stream's own size (the file system's block size), and exit() writes
+  // whatever is left.
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  std::setvbuf(stdout, nullptr, terminal ? _IOLBF : _IOFBF, 0);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  return terminal;
+}
 
 const char* error_text(OpenError error) {
   if (error == CASE_AMBIGUOUS) {

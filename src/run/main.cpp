@@ -1,9 +1,10 @@
-#include "run/console.h"
+#include "platform/platform.h"
+#include "run/report.h"
 #include "run/run_driver.h"
 
 // Arguments and environment are ignored: the settings file is the only
 // configuration.
 int main() {
-  wyvo::set_up_console();
-  return wyvo::run_wyvo();
+  const bool terminal = wyvo::platform::set_up_console();
+  return wyvo::run_wyvo(wyvo::Report(stdout, terminal));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <variant>
 
 #include "input/description_list.h"
@@ -21,9 +22,12 @@ constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
 constexpr const char* SETTINGS_OPEN_FAILURE = "Error open wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
 
-// The open-failure report: the prefix and the text for the error.
+// The open-failure report, on standard error as one write: the prefix and
+// the text for the error.
 void report_open_failure(const char* prefix, platform::OpenError error) {
-  std::fprintf(stderr, "%s: %s\n", prefix, platform::error_text(error));
+  const std::string line =
+      std::string(prefix) + ": " + platform::error_text(error) + "\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 // Opens the input file `name`; on failure reports it with `prefix`, then
@@ -41,28 +45,27 @@ TextInput open_or_end(const char* name, const char* prefix,
 }  // namespace
 
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
-                               TagFields& fields) {
+                               TagFields& fields, const Report& report) {
   std::uint32_t file_count = 0;
   while (read_line(list, line)) {
     const ParsedLine parsed =
         parse_description_entry(line_content(line), fields);
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
-      std::printf("%s\n", entry->name());
-      if (update_mp3_file(entry->name(), fields) != UpdateOutcome::NotMp3) {
+      report.print({Report::from_inputs(entry->name()), "\n"});
+      if (update_mp3_file(entry->name(), fields, report) !=
+          UpdateOutcome::NotMp3) {
         ++file_count;
       }
     } else if (const auto* too_long = std::get_if<NameTooLong>(&parsed)) {
-      const auto length = static_cast<int>(too_long->file_name.size());
-      const char* name = too_long->file_name.data();
-      std::printf("%.*s\n", length, name);
-      std::printf("Skip file %.*s (name too long)\n", length, name);
+      report.print({Report::from_inputs(too_long->file_name), "\n"});
+      print_skip_line(report, too_long->file_name, "name too long");
     }
   }
   return file_count;
 }
 
-int run_wyvo() {
-  std::printf("%s\n\n", BANNER_TEXT);
+int run_wyvo(const Report& report) {
+  report.print({BANNER_TEXT, "\n\n"});
 
   TextInput settings =
       open_or_end(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, {});
@@ -71,15 +74,18 @@ int run_wyvo() {
 
   LineBuffer line{};
   TagFields fields;
-  if (!read_settings(settings, line, fields)) fatal_exit({&settings, &list});
-  print_settings_summary(fields);
+  if (!read_settings(settings, line, fields, report)) {
+    fatal_exit({&settings, &list});
+  }
+  print_settings_summary(fields, report);
 
-  const std::uint32_t file_count = tag_listed_files(list, line, fields);
+  const std::uint32_t file_count = tag_listed_files(list, line, fields, report);
 
   list.close();
   settings.close();
-  std::printf("\nTotal %u files. ", file_count);
-  std::fputs("End Of Mission...\n", stdout);
+  const std::string count = std::to_string(file_count);
+  report.print(
+      {"\nTotal ", std::string_view(count), " files. ", "End Of Mission...\n"});
   return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "tag/mp3_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <tuple>
 
@@ -41,9 +40,9 @@ class OpenFile {
   int handle_;
 };
 
-UpdateOutcome skip(const char* file_name, UpdateOutcome outcome,
-                   const char* reason) {
-  std::printf("Skip file %s (%s)\n", file_name, reason);
+UpdateOutcome skip(const Report& report, const char* file_name,
+                   UpdateOutcome outcome, std::string_view reason) {
+  print_skip_line(report, file_name, reason);
   return outcome;
 }
 
@@ -107,22 +106,29 @@ bool has_mp3_extension(std::string_view file_name) {
   return true;
 }
 
-UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields) {
+void print_skip_line(const Report& report, std::string_view file_name,
+                     std::string_view reason) {
+  report.print(
+      {"Skip file ", Report::from_inputs(file_name), " (", reason, ")\n"});
+}
+
+UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields,
+                              const Report& report) {
   if (!has_mp3_extension(file_name)) {
-    return skip(file_name, UpdateOutcome::NotMp3, "not Mp3");
+    return skip(report, file_name, UpdateOutcome::NotMp3, "not Mp3");
   }
   // The list names files of its own folder; a path could steer the write
   // anywhere.
   if (std::strchr(file_name, '/') != nullptr) {
-    return skip(file_name, UpdateOutcome::NotFound, "not found");
+    return skip(report, file_name, UpdateOutcome::NotFound, "not found");
   }
 
   const platform::UpdateFile opened = platform::open_for_update(file_name);
   switch (opened.status) {
     case platform::OpenStatus::NotFound:
-      return skip(file_name, UpdateOutcome::NotFound, "not found");
+      return skip(report, file_name, UpdateOutcome::NotFound, "not found");
     case platform::OpenStatus::NotWritable:
-      return skip(file_name, UpdateOutcome::WriteError, "write error");
+      return skip(report, file_name, UpdateOutcome::WriteError, "write error");
     case platform::OpenStatus::Opened:
       break;
   }
@@ -135,11 +141,11 @@ UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields) {
   if (!platform::write_at(file.get(), build_tag_record(fields),
                           before.position)) {
     std::ignore = restore(file.get(), before);
-    return skip(file_name, UpdateOutcome::WriteError, "write error");
+    return skip(report, file_name, UpdateOutcome::WriteError, "write error");
   }
   if (!file.close()) {
     restore_after_failed_close(file_name, opened.identity, before);
-    return skip(file_name, UpdateOutcome::WriteError, "write error");
+    return skip(report, file_name, UpdateOutcome::WriteError, "write error");
   }
   return UpdateOutcome::Tagged;
 }

@@ -71,6 +71,56 @@ TEST(LineReaderTest, ByteFilterAndLineLengths) {
   }
 }
 
+// Only the first three bytes as stored can be the mark; anywhere else its
+// bytes are ordinary bytes of a line.
+TEST(LineReaderTest, ByteOrderMarkFirstIsNotRead) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const ReaderCase cases[] = {
+      {"mark and CR LF lines",
+       mark + "a b\r\nc\r\n",
+       {{"a b\n", "a b"}, {"c\n", "c"}}},
+      {"mark and a quoted name", mark + "\"q\" d", {{"\"q\" d", "\"q\" d"}}},
+      {"only a mark", mark, {}},
+      {"mark alone on line 1", mark + "\nx", {{"\n", ""}, {"x", "x"}}},
+      {"two marks", mark + mark + "a", {{mark + "a", mark + "a"}}},
+      {"mark on line 2",
+       "a\n" + mark + "b",
+       {{"a\n", "a"}, {mark + "b", mark + "b"}}},
+      {"two of the three bytes",
+       "\xEF\xBB"
+       "a",
+       {{"\xEF\xBB"
+         "a",
+         "\xEF\xBB"
+         "a"}}},
+      {"one byte, then the end", "\xEF", {{"\xEF", "\xEF"}}},
+      {"CR before the mark", "\r" + mark + "a", {{mark + "a", mark + "a"}}},
+      {"CR inside the mark",
+       "\xEF\r\xBB\xBF"
+       "a",
+       {{"\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"}}},
+      {"0x1A inside the mark",
+       "\xEF\x1A\xBF"
+       "a",
+       {{"\xEF", "\xEF"}}},
+  };
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextInput input = input_from(c.input);
+    LineBuffer line{};
+    for (const Line& expected : c.lines) {
+      ASSERT_TRUE(read_line(input, line));
+      EXPECT_EQ(std::string(line.data(), expected.stored.size() + 1),
+                expected.stored + '\0');
+      EXPECT_EQ(line_content(line), expected.content);
+    }
+    EXPECT_FALSE(read_line(input, line));
+  }
+}
+
 TEST(LineReaderTest, NoLineLeavesTheBufferUnchanged) {
   TextInput input = input_from("");
   LineBuffer line{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memory_stream.h"
 #include "support/streams.h"
 
 namespace wyvo::testing {
@@ -13,10 +14,9 @@ TEST(SettingsTest, ReadErrorInALineIsAMissingLine) {
   TextInput settings = failing_input("TAG\n\nBand\nLi");
   LineBuffer line{};
   TagFields fields;
-  ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(read_settings(settings, line, fields));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "\nError in file wyvo.cfg (Album field)\n");
+  MemoryStream out;
+  EXPECT_FALSE(read_settings(settings, line, fields, Report(out.get())));
+  EXPECT_EQ(out.text(), "\nError in file wyvo.cfg (Album field)\n");
 }
 
 TEST(SettingsTest, FieldsStartBlankAndTakeTheirValues) {
@@ -24,7 +24,9 @@ TEST(SettingsTest, FieldsStartBlankAndTakeTheirValues) {
       input_from("ignored\nignored\nBand\nLive\n19\n" + std::string(31, 'c'));
   LineBuffer line{};
   TagFields fields;
-  ASSERT_TRUE(read_settings(settings, line, fields));
+  MemoryStream out;
+  ASSERT_TRUE(read_settings(settings, line, fields, Report(out.get())));
+  EXPECT_EQ(out.text(), "");
   EXPECT_EQ(std::string(fields.identifier.data(), 3), "TAG");
   EXPECT_EQ(fields.title, blank_field);
   EXPECT_EQ(std::string(fields.artist.data(), 30),

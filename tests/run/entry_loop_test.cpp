@@ -3,6 +3,7 @@
 
 #include "run/run_driver.h"
 #include "run/tool_runner.h"
+#include "support/memory_stream.h"
 #include "support/streams.h"
 
 namespace wyvo::testing {
@@ -18,10 +19,10 @@ TEST_F(EntryLoopTest, ReadErrorMidLineEndsTheList) {
   TextInput list = failing_input("a.mp3 First\nb.mp3 Sec");
   LineBuffer line{};
   TagFields fields;
-  ::testing::internal::CaptureStdout();
-  const std::uint32_t count = tag_listed_files(list, line, fields);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a.mp3\n");
+  MemoryStream out;
+  const std::uint32_t count =
+      tag_listed_files(list, line, fields, Report(out.get()));
+  EXPECT_EQ(out.text(), "a.mp3\n");
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(read_file("a.mp3").size(), 1u + 128u);
   EXPECT_EQ(read_file("b.mp3"), "b");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace wyvo::testing {
@@ -84,6 +85,13 @@ std::string read_all(int fd, bool from_start = true) {
     std::istringstream split(wrapper);
     for (std::string word; split >> word;) words.push_back(word);
   }
+  if (!options.trace_writes_to.empty()) {
+    const std::vector<std::string> strace = {
+        "strace", "-f",          "-qq", "-xx",
+        "-s",     "65536",       "-e",  "trace=write",
+        "-e",     "signal=none", "-o",  options.trace_writes_to};
+    words.insert(words.begin(), strace.begin(), strace.end());
+  }
   const bool wrapped = !words.empty();
   words.push_back(wrapped ? WYVO_BINARY : "wyvo");
   words.insert(words.end(), options.args.begin(), options.args.end());
@@ -112,6 +120,36 @@ std::string summary(std::string_view artist, std::string_view album,
 
 std::string total(unsigned count) {
   return "\nTotal " + std::to_string(count) + " files. End Of Mission...\n";
+}
+
+std::string as_on_terminal(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+       at += 2) {
+    text.insert(at, "\r");
+  }
+  return text;
+}
+
+std::vector<std::string> traced_writes(const std::string& log) {
+  // Lines such as: 1234 write(1, "\x57\x59", 2) = 2
+  static const std::regex WRITE(R"(write\(1, "((?:\\x[0-9a-f]{2})*)\", \d+\))");
+  std::vector<std::string> writes;
+  for (std::sregex_iterator it(log.begin(), log.end(), WRITE), end; it != end;
+       ++it) {
+    const std::string hex = (*it)[1];
+    std::string bytes;
+    for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
+      bytes += static_cast<char>(std::stoi(hex.substr(i + 2, 2), nullptr, 16));
+    }
+    writes.push_back(bytes);
+  }
+  return writes;
+}
+
+bool have_program(const char* program) {
+  const std::string command =
+      std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 std::string read_file(const std::string& path) {

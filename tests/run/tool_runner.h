@@ -32,6 +32,9 @@ struct RunOptions {
   // NAME=VALUE settings for the fault-injection library, which is preloaded
   // into the tool when there are any (tests/faults/fault_injection.cpp).
   std::vector<std::string> faults;
+  // When set, the tool runs under strace, which logs its write() calls to
+  // this file.
+  std::string trace_writes_to;
 };
 
 struct RunResult {
@@ -45,6 +48,15 @@ std::string banner();
 std::string summary(std::string_view artist, std::string_view album,
                     std::string_view year, std::string_view comment);
 std::string total(unsigned count);
+
+// The terminal's view of `text`: every LF shown as CR LF.
+std::string as_on_terminal(std::string text);
+
+// The data of every write() to descriptor 1 in a log of `strace -xx`.
+std::vector<std::string> traced_writes(const std::string& log);
+
+// True when `program` is found on PATH.
+bool have_program(const char* program);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view bytes);

@@ -1,0 +1,109 @@
+// The report on a terminal: text from the inputs cannot drive the terminal,
+// and every line reaches it in one write. Elsewhere the report is bytes.
+#include "run/tool_runner.h"
+
+namespace wyvo::testing {
+namespace {
+
+class TerminalTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    write_file("wyvo.cfg",
+               "TAG\n\nBa\x1b]0;pwned\x07nd\nLive\t1\n\x7f"
+               "99\n"
+               "Demo \xC2\x9B"
+               "31m\n");
+    for (const Row& row : ROWS) {
+      if (row.exists) write_file(row.name, "");
+    }
+    std::string list;
+    for (const Row& row : ROWS) list += "\"" + row.name + "\" T\n";
+    write_file("descript.ion", list);
+  }
+
+  struct Row {
+    const char* label;
+    std::string name;
+    std::string shown;  // on a terminal
+    bool exists;
+  };
+  static inline const Row ROWS[] = {
+      {"ESC sequences", "\x1b[2K\x1b[1Ax.mp3", "?[2K?[1Ax.mp3", false},
+      {"BEL and TAB", "a\x07\tb.mp3", "a??b.mp3", false},
+      {"C1 CSI in UTF-8",
+       "c\xC2\x9B"
+       "2Kd.mp3",
+       "c?2Kd.mp3", false},
+      {"C2 before DEL", "e\xC2\x7F.mp3", "e\xC2?.mp3", false},
+      {"UTF-8 and 8-bit text", "caf\xC3\xA9 \xC2\xA0\xE9t\xE9.mp3",
+       "caf\xC3\xA9 \xC2\xA0\xE9t\xE9.mp3", true},
+      {"too long, with ESC", std::string(130, '\x1b') + ".mp3",
+       std::string(130, '?') + ".mp3", false},
+  };
+
+  // The report, with each name as `pick` gives it.
+  static std::string expected(std::string (*pick)(const Row&),
+                              bool on_terminal) {
+    std::string entries;
+    for (const Row& row : ROWS) {
+      const std::string name = pick(row);
+      entries += name + "\n";
+      if (row.name.size() > 127) {
+        entries += "Skip file " + name + " (name too long)\n";
+      } else if (!row.exists) {
+        entries += "Skip file " + name + " (not found)\n";
+      }
+    }
+    // On a terminal the comment's C2 9B is one '?', so it shows one byte
+    // shorter than its field.
+    const std::string on_screen =
+        " Artist: [Ba?]0;pwned?nd                ]\n"
+        "  Album: [Live?1                        ]\n"
+        "   Year: [?99 ]\n"
+        "Comment: [Demo ?31m                    ]\n"
+        "=========================================\n\n";
+    const std::string as_stored = summary("Ba\x1b]0;pwned\x07nd", "Live\t1",
+                                          "\x7f"
+                                          "99",
+                                          "Demo \xC2\x9B"
+                                          "31m");
+    return banner() + (on_terminal ? on_screen : as_stored) + entries +
+           total(5);
+  }
+};
+
+TEST_F(TerminalTest, ControlsFromTheInputsShowAsQuestionMarks) {
+  const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
+  EXPECT_EQ(result.out, as_on_terminal(expected(
+                            [](const Row& r) { return r.shown; }, true)));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(TerminalTest, ReportToAFileIsByteForByte) {
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, expected([](const Row& r) { return r.name; }, false));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// Line-buffered on a terminal: each line shows at once and none is split.
+TEST_F(TerminalTest, EveryLineIsOneWrite) {
+  if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
+  const std::string log = dir_ + "-writes.log";
+  const RunResult result =
+      run_tool({.stdout_to = StdoutTo::Terminal, .trace_writes_to = log});
+  const std::vector<std::string> writes = traced_writes(read_file(log));
+  std::remove(log.c_str());
+  EXPECT_EQ(result.exit_status, 0);
+  std::string joined;
+  for (const std::string& write : writes) {
+    EXPECT_EQ(write.back(), '\n') << ::testing::PrintToString(write);
+    joined += write;
+  }
+  EXPECT_EQ(as_on_terminal(joined), result.out);
+  // At least one write per entry: each line shows as it is reached.
+  EXPECT_GE(writes.size(), std::size(ROWS));
+}
+
+}  // namespace
+}  // namespace wyvo::testing
