@@ -9,12 +9,14 @@ Run from a clone: it builds the contenders into build-bench/ first.
 import argparse
 import os
 import pathlib
+import pty
 import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -65,16 +67,45 @@ def make_album(folder, files, size):
     (folder / "descript.ion").write_text("".join(lines))
 
 
-def run(command, folder, strace_to=None):
-    """Runs one contender in `folder`, output to a file; returns wall seconds."""
+def run(command, folder, strace_to=None, terminal=False):
+    """Runs one contender in `folder`, output to a file or, with `terminal`,
+    to a pseudo-terminal that is read as it fills; returns wall seconds."""
     if strace_to:
         command = ["strace", "-f", "-c", "-o", str(strace_to)] + command
+    if terminal:
+        return run_on_terminal(command, folder)
     with open(folder / ".." / "report.txt", "wb") as out:
         start = time.perf_counter()
         status = subprocess.run(command, cwd=folder, stdout=out).returncode
         wall = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{command[0]} failed in {folder}")
+    return wall
+
+
+def run_on_terminal(command, folder):
+    leader, follower = pty.openpty()
+
+    def drain():
+        while True:
+            try:
+                if not os.read(leader, 65536):
+                    break
+            except OSError:  # EIO once the program's end has closed
+                break
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    start = time.perf_counter()
+    child = subprocess.Popen(command, cwd=folder, stdout=follower,
+                             stderr=subprocess.DEVNULL)
+    os.close(follower)
+    status = child.wait()
+    wall = time.perf_counter() - start
+    reader.join()
+    os.close(leader)
+    if status != 0:
+        sys.exit(f"{command[0]} failed on a terminal in {folder}")
     return wall
 
 
@@ -109,18 +140,23 @@ def main():
         template = work / "template"
         make_album(template, files, size)
 
-        times = {name: [] for name in contenders}
+        # The report to a file for every contender; to a terminal for the
+        # tool and the floor.
+        rows = [(name, False) for name in contenders] + [
+            ("wyvo", True), ("floor", True)]
+        label = {row: row[0] + (" (tty)" if row[1] else "") for row in rows}
+        times = {row: [] for row in rows}
         for _ in range(runs):
-            for name, command in contenders.items():  # alternating
+            for row in rows:  # alternating
                 folder = fresh_copy(template, work, "album")
-                times[name].append(run(command, folder))
+                times[row].append(run(contenders[row[0]], folder, terminal=row[1]))
 
         calls = {}
-        for name, command in contenders.items():
+        for row in rows:
             folder = fresh_copy(template, work, "album")
-            trace = work / f"{name}.strace"
-            run(command, folder, strace_to=trace)
-            calls[name] = syscall_total(trace) / files
+            trace = work / f"{row[0]}-{row[1]}.strace"
+            run(contenders[row[0]], folder, strace_to=trace, terminal=row[1])
+            calls[row] = syscall_total(trace) / files
 
         # Start-up: an empty list, many runs, alternating.
         empty = work / "empty"
@@ -151,14 +187,15 @@ def main():
 
     print(f"album: {files} files of {size} bytes, half with an old record; "
           f"{runs} runs per contender, alternating; {os.cpu_count()} cores")
-    median = {name: statistics.median(t) for name, t in times.items()}
-    for name, t in times.items():
+    median = {row: statistics.median(t) for row, t in times.items()}
+    for row, t in times.items():
         per_file = [x / files * 1e6 for x in t]
-        print(f"{name:7s} median {median[name] / files * 1e6:8.2f} us/file "
+        print(f"{label[row]:13s} median {median[row] / files * 1e6:8.2f} us/file "
               f"(runs {min(per_file):.2f} .. {max(per_file):.2f}), "
-              f"{calls[name]:6.2f} system calls per file")
-    print(f"wyvo/floor   {median['wyvo'] / median['floor']:.3f}")
-    print(f"taglib/wyvo  {median['taglib'] / median['wyvo']:.3f}")
+              f"{calls[row]:6.2f} system calls per file")
+    print(f"wyvo/floor         {median[('wyvo', False)] / median[('floor', False)]:.3f}")
+    print(f"wyvo/floor (tty)   {median[('wyvo', True)] / median[('floor', True)]:.3f}")
+    print(f"taglib/wyvo        {median[('taglib', False)] / median[('wyvo', False)]:.3f}")
     print(f"start-up, empty list: wyvo {statistics.median(startup['wyvo']) * 1e3:.3f} ms, "
           f"floor {statistics.median(startup['floor']) * 1e3:.3f} ms")
     for entries, samples in memory.items():

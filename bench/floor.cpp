@@ -1,8 +1,9 @@
 // The floor: only what tagging a folder cannot avoid. It reads both input
 // files whole, and per listed file calls open (read-write), fstat, pread of
 // 3 bytes at L - 128, pwrite of 128 bytes and close; the report is written in
-// large blocks. It checks nothing that the timing does not need, and like the
-// tool it needs nothing but libc.
+// large blocks, or on a terminal one write per line (each line must show as
+// it is reached). It checks nothing that the timing does not need, and like
+// the tool it needs nothing but libc.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@ int main() {
   char* settings = read_whole("wyvo.cfg", settings_size);
   char* list = read_whole("descript.ion", list_size);
   if (settings == nullptr || list == nullptr) return 1;
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   unsigned char record[128];
   std::memset(record, ' ', sizeof record);
   std::memcpy(record, "TAG", 3);
@@ -68,7 +70,11 @@ int main() {
     }
     if (stop == nullptr) continue;
     *stop = '\0';
-    const char* description = stop + 2 <= line + length ? stop + 2 : stop;
+    // A blank ends a plain name; a closing quote and the byte after it end a
+    // quoted one.
+    const std::size_t separator = line[0] == '"' ? 2 : 1;
+    const char* description =
+        stop + separator <= line + length ? stop + separator : stop;
     std::memset(record + 3, ' ', 30);
     std::memcpy(record + 3, description,
                 std::min<std::size_t>(30, line + length - description));
@@ -91,7 +97,7 @@ int main() {
       ::close(fd);
       ++count;
     }
-    if (pending >= REPORT_BLOCK) {
+    if (pending >= REPORT_BLOCK || terminal) {
       ::write(STDOUT_FILENO, report, pending);
       pending = 0;
     }
