@@ -17,6 +17,8 @@ packages=(
   groff-base                    # renders the man page
   dpkg-dev                      # dpkg-deb and dpkg-shlibdeps for the package
   util-linux                    # unshare, for the full-disk test
+  lintian                       # checks the package against Debian policy
+  strace                        # counts the writes to a terminal
 )
 scripts/install-packages.sh "${packages[@]}"
 

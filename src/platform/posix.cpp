@@ -96,10 +96,13 @@ bool resolve_link(const char* name, Reached& reached) {
     std::string component = std::move(rest.front());
     rest.pop_front();
     const bool last = rest.empty();
-    if (component.empty() || component == ".") {
+    // An empty last component (a text that ends in '/') is the folder
+    // itself, already known to be one.
+    if (component.empty()) {
       if (!last) continue;
-      component = ".";  // the folder itself, already known to be one
+      component.push_back('.');
     }
+    if (component == "." && !last) continue;
     Fd entry(::openat(folder.get(), component.c_str(),
                       O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};

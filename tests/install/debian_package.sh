@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# CPack builds a .deb that holds the program and the man page.
+# CPack builds a .deb that holds the program, the man page (gzipped), the
+# copyright file and the changelog, that lintian finds clean, and whose
+# program runs.
 #   debian_package.sh BUILD_DIR
 set -euo pipefail
 out=$(mktemp -d)
@@ -10,7 +12,8 @@ echo "$(basename "$deb")"
 dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Architecture|Depends|Section):'
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
-for path in ./usr/bin/wyvo ./usr/share/man/man1/wyvo.1; do
+for path in ./usr/bin/wyvo ./usr/share/man/man1/wyvo.1.gz \
+  ./usr/share/doc/wyvo/copyright ./usr/share/doc/wyvo/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || { echo "package lacks $path"; exit 1; }
 done
 # The packaged program runs: its banner comes first even in an empty folder.
@@ -18,3 +21,18 @@ mkdir "$out/root" "$out/empty"
 dpkg-deb --extract "$deb" "$out/root"
 banner=$(cd "$out/empty" && "$out/root/usr/bin/wyvo" 2>/dev/null | head -1 || true)
 [ "$banner" = "WYVO v0.02." ] || { echo "packaged program printed: $banner"; exit 1; }
+# Stripped, without the compiler's notes, and hardened.
+if readelf -S "$out/root/usr/bin/wyvo" | grep -qE '\.(comment|symtab|debug)'; then
+  echo "the packaged program is not stripped"; exit 1
+fi
+readelf -d "$out/root/usr/bin/wyvo" | grep -q 'BIND_NOW' || { echo "no BIND_NOW"; exit 1; }
+
+if ! command -v lintian >/dev/null; then
+  echo "SKIP: lintian is not installed (Debian: lintian)"
+  exit 77
+fi
+# lintian warns when run as root; the warning is not about the package.
+report=$(lintian -I --pedantic --fail-on error,warning "$deb" 2>&1 |
+  grep -v 'running with root privileges' || true)
+echo "lintian: ${report:-nothing to report}"
+[ -z "$report" ] || exit 1
