@@ -11,7 +11,10 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(settings description run)
 
-scripts/install-packages.sh cmake make clang libclang-rt-14-dev
+scripts/install-packages.sh cmake make clang
+# The fuzzer's runtime comes in a package named after clang's major version.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+scripts/install-packages.sh "libclang-rt-$clang_major-dev"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWYVO_FUZZ=ON \
   -DWYVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWYVO_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)" >/dev/null

@@ -10,7 +10,7 @@ namespace {
 
 // A read error is a missing line like any other: the run has no value for
 // the field, so it must not go on with blanks.
-TEST(SettingsTest, ReadErrorInALineIsAMissingLine) {
+TEST(SettingsReaderTest, ReadErrorInALineIsAMissingLine) {
   TextInput settings = failing_input("TAG\n\nBand\nLi");
   LineBuffer line{};
   TagFields fields;
@@ -19,7 +19,7 @@ TEST(SettingsTest, ReadErrorInALineIsAMissingLine) {
   EXPECT_EQ(out.text(), "\nError in file wyvo.cfg (Album field)\n");
 }
 
-TEST(SettingsTest, FieldsStartBlankAndTakeTheirValues) {
+TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
   TextInput settings =
       input_from("ignored\nignored\nBand\nLive\n19\n" + std::string(31, 'c'));
   LineBuffer line{};

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The description list as the tool walks it: which lines make entries, what
 // is printed for them, and which title each file gets.
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
@@ -8,11 +8,11 @@ namespace {
 class DescriptionListTest : public StandardSettingsTest {};
 
 TEST_F(DescriptionListTest, LinesWithoutContentArePassedOver) {
-  write_file("a.mp3", "");
-  write_file("b.mp3", "");
-  write_file("descript.ion", std::string("\n\r\n") + '\0' + "ignored.mp3 x\n" +
+  ASSERT_TRUE(write_file("a.mp3", ""));
+  ASSERT_TRUE(write_file("b.mp3", ""));
+  ASSERT_TRUE(write_file("descript.ion", std::string("\n\r\n") + '\0' + "ignored.mp3 x\n" +
                                  '\0' + "\n" + "a.mp3 First\r\n\n" +
-                                 "b.mp3 Last line without end");
+                                 "b.mp3 Last line without end"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("a.mp3\nb.mp3\n", 2));
   EXPECT_EQ(read_file("a.mp3"), standard_record("First"));
@@ -21,9 +21,9 @@ TEST_F(DescriptionListTest, LinesWithoutContentArePassedOver) {
 }
 
 TEST_F(DescriptionListTest, QuotedNameWithBlanksIsOneFile) {
-  write_file("my song.mp3", "x");
-  write_file("descript.ion",
-             "\"my song.mp3\" Long description text exceeding thirty\n");
+  ASSERT_TRUE(write_file("my song.mp3", "x"));
+  ASSERT_TRUE(write_file("descript.ion",
+             "\"my song.mp3\" Long description text exceeding thirty\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("my song.mp3\n", 1));
   EXPECT_EQ(read_file("my song.mp3"),
@@ -34,9 +34,9 @@ TEST_F(DescriptionListTest, QuotedNameWithBlanksIsOneFile) {
 // is parsed as a line of its own.
 TEST_F(DescriptionListTest, LongPhysicalLineArrivesInPieces) {
   const std::string first_piece = "a.mp3 " + std::string(248, 'd');
-  write_file("a.mp3", "");
-  write_file("descript.ion", first_piece + "b.mp3 second piece\n");
-  write_file("b.mp3", "");
+  ASSERT_TRUE(write_file("a.mp3", ""));
+  ASSERT_TRUE(write_file("descript.ion", first_piece + "b.mp3 second piece\n"));
+  ASSERT_TRUE(write_file("b.mp3", ""));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("a.mp3\nb.mp3\n", 2));
   EXPECT_EQ(read_file("a.mp3"), standard_record(std::string(30, 'd')));
@@ -44,8 +44,8 @@ TEST_F(DescriptionListTest, LongPhysicalLineArrivesInPieces) {
 }
 
 TEST_F(DescriptionListTest, FileListedTwiceIsPrintedAndCountedTwice) {
-  write_file("a.mp3", std::string(10, 'z'));
-  write_file("descript.ion", "a.mp3 One\na.mp3 Two\n");
+  ASSERT_TRUE(write_file("a.mp3", std::string(10, 'z')));
+  ASSERT_TRUE(write_file("descript.ion", "a.mp3 One\na.mp3 Two\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("a.mp3\na.mp3\n", 2));
   EXPECT_EQ(read_file("a.mp3"), std::string(10, 'z') + standard_record("Two"));
@@ -56,9 +56,9 @@ TEST_F(DescriptionListTest, FileListedTwiceIsPrintedAndCountedTwice) {
 TEST_F(DescriptionListTest, NameTooLongIsReportedAndNotCounted) {
   const std::string long_name = std::string(124, 'n') + ".mp3";  // 128 bytes
   const std::string longest = std::string(123, 'm') + ".mp3";    // 127 bytes
-  write_file(longest, "");
-  write_file("descript.ion", long_name + " Long\n\"" + long_name + "\" Q\n" +
-                                 longest + " Fits\n");
+  ASSERT_TRUE(write_file(longest, ""));
+  ASSERT_TRUE(write_file("descript.ion", long_name + " Long\n\"" + long_name + "\" Q\n" +
+                                 longest + " Fits\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out,
             report(long_name + "\nSkip file " + long_name +
@@ -71,8 +71,8 @@ TEST_F(DescriptionListTest, NameTooLongIsReportedAndNotCounted) {
 
 TEST_F(DescriptionListTest, NamesAndDescriptionsAreBytes) {
   const std::string name = "\xe9t\xc3\xa9 100%s.mp3";
-  write_file(name, "");
-  write_file("descript.ion", "\"" + name + "\" 100% Pure \xff\n");
+  ASSERT_TRUE(write_file(name, ""));
+  ASSERT_TRUE(write_file("descript.ion", "\"" + name + "\" 100% Pure \xff\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report(name + "\n", 1));
   EXPECT_EQ(read_file(name), standard_record("100% Pure \xff"));

@@ -2,20 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "run/run_driver.h"
-#include "run/tool_runner.h"
+#include "support/bytes.h"
 #include "support/memory_stream.h"
 #include "support/streams.h"
+#include "support/temp_folder.h"
 
 namespace wyvo::testing {
 namespace {
 
-class EntryLoopTest : public ToolTest {};
+class EntryLoopTest : public TempFolderTest {};
 
 // A read error in the middle of a line ends the list there: the entries
 // before it are tagged, the interrupted one is lost, nothing after is read.
 TEST_F(EntryLoopTest, ReadErrorMidLineEndsTheList) {
-  write_file("a.mp3", "a");
-  write_file("b.mp3", "b");
+  ASSERT_TRUE(write_file("a.mp3", "a"));
+  ASSERT_TRUE(write_file("b.mp3", "b"));
   TextInput list = failing_input("a.mp3 First\nb.mp3 Sec");
   LineBuffer line{};
   TagFields fields;

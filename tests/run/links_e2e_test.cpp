@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
@@ -41,7 +41,7 @@ class LinksTest : public StandardSettingsTest {
   // A file outside the folder, owned by `owner`.
   std::string outside_file(const std::string& name, uid_t owner = 0) {
     const std::string path = outside_ + "/" + name;
-    write_file(path, "outside " + name);
+    EXPECT_TRUE(write_file(path, "outside " + name));
     EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
     return path;
   }
@@ -171,7 +171,7 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
   };
-  write_file("descript.ion", "x.mp3 Linked\n");
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : std::filesystem::directory_iterator(outside_)) {
@@ -211,7 +211,7 @@ TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
        [&](LinksTest& t) {
          std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
          EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg"));
-         write_file(t.outside_ + "/list", "");
+         ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
          EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion"));
        },
        ""},
@@ -219,12 +219,12 @@ TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
        [&](LinksTest& t) {
          std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
          EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg", OTHER_USER));
-         write_file("descript.ion", "");
+         ASSERT_TRUE(write_file("descript.ion", ""));
        },
        "Error open wyvo.cfg: Permission denied\n"},
       {"list: other user's link to root's file",
        [&](LinksTest& t) {
-         write_file(t.outside_ + "/list", "");
+         ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
          EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion", OTHER_USER));
        },
        "Error open descript.ion: Permission denied\n"},
@@ -245,7 +245,7 @@ TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
     }
     std::filesystem::remove("wyvo.cfg");
     std::filesystem::remove("descript.ion");
-    write_file("wyvo.cfg", settings);
+    ASSERT_TRUE(write_file("wyvo.cfg", settings));
     c.make(*this);
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, c.err);
@@ -265,9 +265,9 @@ TEST_F(LinksTest, FileSwappedInAfterTheCheckIsRefused) {
   const std::string victim = outside_file("victim");
   ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
 
-  write_file("real.mp3", "real");
+  ASSERT_TRUE(write_file("real.mp3", "real"));
   ASSERT_TRUE(link("real.mp3", "x.mp3"));
-  write_file("descript.ion", "x.mp3 Swapped\n");
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Swapped\n"));
   const RunResult mp3 =
       run_tool({.faults = {"WYVO_SWAP_BEFORE_OPEN=real.mp3=decoy"}});
   EXPECT_EQ(mp3.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));

@@ -8,12 +8,12 @@
 
 #include <cstring>
 
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
 
-class Mp3UpdateTest : public StandardSettingsTest {};
+class Mp3UpdateE2eTest : public StandardSettingsTest {};
 
 std::string bytes_with_tag_at(std::size_t length, std::size_t offset,
                               const char* marker) {
@@ -22,53 +22,37 @@ std::string bytes_with_tag_at(std::size_t length, std::size_t offset,
   return bytes;
 }
 
-struct PlacementCase {
-  const char* name;
-  std::string before;
-  std::string after;  // "" means before + record
-};
-
-TEST_F(Mp3UpdateTest, RecordReplacesAnOldOneOrIsAppended) {
-  const std::string record = standard_record("T");
-  const PlacementCase cases[] = {
-      {"300 bytes, TAG at 172", bytes_with_tag_at(300, 172, "TAG"),
-       std::string(172, 'a') + record},
-      {"300 bytes, no TAG", std::string(300, 'a'), ""},
-      {"lower-case tag", bytes_with_tag_at(300, 172, "tag"), ""},
-      {"TAG one byte early", bytes_with_tag_at(300, 171, "TAG"), ""},
-      {"128 bytes starting with TAG", bytes_with_tag_at(128, 0, "TAG"), record},
-      {"100 bytes starting with TAG", bytes_with_tag_at(100, 0, "TAG"), ""},
-      {"empty file", "", ""},
-      {"binary bytes kept", std::string("\0\xff\r\n\x1A", 5), ""},
-  };
-  for (const PlacementCase& c : cases) {
-    write_file("f.mp3", c.before);
-    write_file("descript.ion", "f.mp3 T\n");
-    const RunResult result = run_tool();
-    EXPECT_EQ(result.out, report("f.mp3\n", 1)) << c.name;
-    EXPECT_EQ(read_file("f.mp3"), c.after.empty() ? c.before + record : c.after)
-        << c.name;
-  }
+// Where the record goes is the unit tests' (tests/tag/mp3_file_test.cpp);
+// here the built tool does it once, from the list's title.
+TEST_F(Mp3UpdateE2eTest, BuiltToolReplacesAnOldRecord) {
+  ASSERT_TRUE(write_file("f.mp3", bytes_with_tag_at(300, 172, "TAG")));
+  ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, report("f.mp3\n", 1));
+  EXPECT_EQ(read_file("f.mp3"), std::string(172, 'a') + standard_record("T"));
 }
 
-TEST_F(Mp3UpdateTest, SecondRunReplacesTheFirstRunsRecords) {
-  write_file("a.mp3", std::string(500, 'a'));
-  write_file("descript.ion", "a.mp3 First run\n");
+TEST_F(Mp3UpdateE2eTest, SecondRunReplacesTheFirstRunsRecords) {
+  ASSERT_TRUE(write_file("a.mp3", std::string(500, 'a')));
+  ASSERT_TRUE(write_file("descript.ion", "a.mp3 First run\n"));
   ASSERT_EQ(run_tool().exit_status, 0);
-  write_file("descript.ion", "a.mp3 Second run\n");
+  ASSERT_TRUE(write_file("descript.ion", "a.mp3 Second run\n"));
   ASSERT_EQ(run_tool().exit_status, 0);
   EXPECT_EQ(read_file("a.mp3"),
             std::string(500, 'a') + standard_record("Second run"));
 }
 
-TEST_F(Mp3UpdateTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
-  write_file("readonly.mp3", "keep");
+TEST_F(Mp3UpdateE2eTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
+  if (const std::string why = unprivileged_skip_reason(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  ASSERT_TRUE(write_file("readonly.mp3", "keep"));
   ASSERT_EQ(::chmod("readonly.mp3", 0444), 0);
   ASSERT_EQ(::mkdir("dir.mp3", 0755), 0);
   ASSERT_EQ(::mkfifo("fifo.mp3", 0666), 0);
   ASSERT_EQ(::symlink("/nonexistent", "dangling.mp3"), 0);
   ASSERT_EQ(::mkdir("sub", 0777), 0);
-  write_file("sub/inner.mp3", "inner");
+  ASSERT_TRUE(write_file("sub/inner.mp3", "inner"));
   ASSERT_EQ(::chmod("sub/inner.mp3", 0666), 0);
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -76,11 +60,12 @@ TEST_F(Mp3UpdateTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
   std::strcpy(address.sun_path, "sock.mp3");
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address),
             0);
-  write_file("song.txt", "text");
-  write_file("descript.ion",
-             "missing.mp3 a\nreadonly.mp3 b\ndir.mp3 c\nfifo.mp3 d\n"
-             "dangling.mp3 e\nsub/inner.mp3 f\n../x.mp3 g\nsock.mp3 h\n"
-             "song.txt i\n");
+  ASSERT_TRUE(write_file("song.txt", "text"));
+  ASSERT_TRUE(
+      write_file("descript.ion",
+                 "missing.mp3 a\nreadonly.mp3 b\ndir.mp3 c\nfifo.mp3 d\n"
+                 "dangling.mp3 e\nsub/inner.mp3 f\n../x.mp3 g\nsock.mp3 h\n"
+                 "song.txt i\n"));
   const RunResult result = run_tool({.unprivileged = true});
   ::close(sock);
   EXPECT_EQ(result.out, report("missing.mp3\n"
@@ -109,46 +94,60 @@ TEST_F(Mp3UpdateTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
   EXPECT_EQ(read_file("sub/inner.mp3"), "inner");
 }
 
-TEST_F(Mp3UpdateTest, WritableFileIsTaggedByAnOrdinaryUser) {
-  write_file("mine.mp3", "x");
+TEST_F(Mp3UpdateE2eTest, WritableFileIsTaggedByAnOrdinaryUser) {
+  if (const std::string why = unprivileged_skip_reason(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  ASSERT_TRUE(write_file("mine.mp3", "x"));
   ASSERT_EQ(::chmod("mine.mp3", 0666), 0);
-  write_file("descript.ion", "mine.mp3 Mine\n");
+  ASSERT_TRUE(write_file("descript.ion", "mine.mp3 Mine\n"));
   const RunResult result = run_tool({.unprivileged = true});
   EXPECT_EQ(result.out, report("mine.mp3\n", 1));
   EXPECT_EQ(read_file("mine.mp3"), "x" + standard_record("Mine"));
 }
 
-// Under a file-size limit the append fails part way; the file is cut back
-// to what it was and the run goes on with the next file.
-TEST_F(Mp3UpdateTest, FileSizeLimitIsAWriteErrorAndLeavesTheFileAsItWas) {
+// Under a file-size limit a write fails part way; the file is put back as it
+// was (an append cut off, a replacement's old record written back) and the
+// run goes on with the next file.
+TEST_F(Mp3UpdateE2eTest, FileSizeLimitIsAWriteErrorAndLeavesTheFileAsItWas) {
   constexpr rlim_t LIMIT = 4096;
   const std::string near_limit(LIMIT - 100, 'n');
   const std::string at_limit(LIMIT, 'l');
   const std::string tagged_at_limit =
       std::string(LIMIT - 128, 'r') + standard_record("old");
-  write_file("near.mp3", near_limit);
-  write_file("at.mp3", at_limit);
-  write_file("replace.mp3", tagged_at_limit);
-  write_file("small.mp3", "s");
-  write_file("descript.ion",
-             "near.mp3 a\nat.mp3 b\nreplace.mp3 new\nsmall.mp3 c\n");
+  // Its record starts 64 bytes before the limit: half the new one fits.
+  const std::string tagged_past_limit =
+      std::string(LIMIT + 64 - 128, 'p') + standard_record("old");
+  ASSERT_TRUE(write_file("near.mp3", near_limit));
+  ASSERT_TRUE(write_file("at.mp3", at_limit));
+  ASSERT_TRUE(write_file("replace.mp3", tagged_at_limit));
+  ASSERT_TRUE(write_file("past.mp3", tagged_past_limit));
+  ASSERT_TRUE(write_file("small.mp3", "s"));
+  ASSERT_TRUE(write_file(
+      "descript.ion",
+      "near.mp3 a\nat.mp3 b\nreplace.mp3 new\npast.mp3 new\nsmall.mp3 c\n"));
   const RunResult result = run_tool({.file_size_limit = LIMIT});
   EXPECT_EQ(result.out, report("near.mp3\n"
                                "Skip file near.mp3 (write error)\n"
                                "at.mp3\n"
                                "Skip file at.mp3 (write error)\n"
                                "replace.mp3\n"
+                               "past.mp3\n"
+                               "Skip file past.mp3 (write error)\n"
                                "small.mp3\n",
-                               4));
+                               5));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(read_file("near.mp3"), near_limit);
   EXPECT_EQ(read_file("at.mp3"), at_limit);
   EXPECT_EQ(read_file("replace.mp3"),
             std::string(LIMIT - 128, 'r') + standard_record("new"));
+  EXPECT_EQ(read_file("past.mp3"), tagged_past_limit);
   EXPECT_EQ(read_file("small.mp3"), "s" + standard_record("c"));
 }
 
-TEST_F(Mp3UpdateTest, FileOver4GiBIsTaggedAtItsTrueEnd) {
+// Offsets past 4 GiB: the record goes at the true end, and a second run finds
+// it there and replaces it in place.
+TEST_F(Mp3UpdateE2eTest, FileOver4GiBIsTaggedAtItsTrueEnd) {
   constexpr off_t LENGTH = (off_t{5} << 30) + 7;  // sparse
   {
     const int fd = ::open("big.mp3", O_WRONLY | O_CREAT, 0644);
@@ -156,77 +155,69 @@ TEST_F(Mp3UpdateTest, FileOver4GiBIsTaggedAtItsTrueEnd) {
     ASSERT_EQ(::ftruncate(fd, LENGTH), 0);
     ::close(fd);
   }
-  write_file("descript.ion", "big.mp3 Big\n");
-  const RunResult result = run_tool();
-  EXPECT_EQ(result.out, report("big.mp3\n", 1));
-  EXPECT_EQ(file_size("big.mp3"), LENGTH + 128);
-  const int fd = ::open("big.mp3", O_RDONLY);
-  std::string tail(128, '\0');
-  ASSERT_EQ(::pread(fd, tail.data(), tail.size(), LENGTH), 128);
-  ::close(fd);
-  EXPECT_EQ(tail, standard_record("Big"));
-
-  // A second run finds that record and replaces it in place.
-  write_file("descript.ion", "big.mp3 Again\n");
-  ASSERT_EQ(run_tool().exit_status, 0);
-  EXPECT_EQ(file_size("big.mp3"), LENGTH + 128);
-}
-
-TEST_F(Mp3UpdateTest, HundredsOfFilesAreAllTagged) {
-  constexpr int FILES = 700;
-  std::string list;
-  std::string expected;
-  for (int i = 0; i < FILES; ++i) {
-    const std::string name = "track " + std::to_string(i) + ".mp3";
-    write_file(name, std::string(static_cast<std::size_t>(i), 'x'));
-    list += "\"" + name + "\" Track " + std::to_string(i) + "\n";
-    expected += name + "\n";
-  }
-  write_file("descript.ion", list);
-  const RunResult result = run_tool();
-  EXPECT_EQ(result.out, report(expected, FILES));
-  for (int i = 0; i < FILES; ++i) {
-    const std::string name = "track " + std::to_string(i) + ".mp3";
-    ASSERT_EQ(read_file(name),
-              std::string(static_cast<std::size_t>(i), 'x') +
-                  standard_record("Track " + std::to_string(i)))
-        << name;
-  }
-}
-
-// The whole list is walked however long it is, and the count does not
-// wrap or stop: 100,000 entries, each naming its own file.
-TEST_F(Mp3UpdateTest, HundredThousandFilesAreAllTagged) {
-  constexpr int FILES = 100'000;
-  std::string list;
-  for (int i = 0; i < FILES; ++i) {
-    const std::string name = std::to_string(i) + ".mp3";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "data", 4), 4);
+  const auto tail = [] {
+    std::string bytes(128, '\0');
+    const int fd = ::open("big.mp3", O_RDONLY);
+    const bool read = ::pread(fd, bytes.data(), bytes.size(), LENGTH) == 128;
     ::close(fd);
-    list += name + " T" + std::to_string(i) + "\n";
-  }
-  write_file("descript.ion", list);
-  const RunResult result = run_tool();
-  EXPECT_EQ(result.exit_status, 0);
-  ASSERT_GE(result.out.size(), total(FILES).size());
-  EXPECT_EQ(result.out.substr(result.out.size() - total(FILES).size()),
-            total(FILES));
-  EXPECT_EQ(result.out.find("Skip"), std::string::npos);
-  for (int i = 0; i < FILES; ++i) {
-    const std::string name = std::to_string(i) + ".mp3";
-    ASSERT_EQ(read_file(name),
-              "data" + standard_record("T" + std::to_string(i)))
-        << name;
+    return read ? bytes : std::string();
+  };
+  for (const char* title : {"Big", "Again"}) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(
+        write_file("descript.ion", std::string("big.mp3 ") + title + "\n"));
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.out, report("big.mp3\n", 1));
+    EXPECT_EQ(file_size("big.mp3"), LENGTH + 128);
+    EXPECT_EQ(tail(), standard_record(title));
   }
 }
 
-}  // namespace
-}  // namespace wyvo::testing
+struct ManyFilesCase {
+  const char* name;
+  int files;
+  bool quoted;  // names with blanks, in quotes
+};
 
-namespace wyvo::testing {
-namespace {
+// The whole list is walked however long it is, and the count does not wrap
+// or stop: every entry names its own file, and every one is tagged.
+TEST_F(Mp3UpdateE2eTest, ManyFilesAreAllTagged) {
+  const ManyFilesCase cases[] = {
+      {"700 quoted names, files of 0 to 699 bytes", 700, true},
+      {"100,000 plain names", 100'000, false},
+  };
+  for (const ManyFilesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto name_of = [&](int i) {
+      return (c.quoted ? "track " : "") + std::to_string(i) + ".mp3";
+    };
+    const auto bytes_of = [&](int i) {
+      return c.quoted ? std::string(static_cast<std::size_t>(i), 'x') : "data";
+    };
+    std::string list;
+    std::string entries;
+    for (int i = 0; i < c.files; ++i) {
+      const std::string name = name_of(i);
+      ASSERT_TRUE(write_file(name, bytes_of(i)));
+      list += (c.quoted ? "\"" + name + "\"" : name) + " T" +
+              std::to_string(i) + "\n";
+      entries += name + "\n";
+    }
+    ASSERT_TRUE(write_file("descript.ion", list));
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(result.out == report(entries, static_cast<unsigned>(c.files)))
+        << "the report differs; it ends with: "
+        << result.out.substr(result.out.size() -
+                             std::min<std::size_t>(200, result.out.size()));
+    for (int i = 0; i < c.files; ++i) {
+      ASSERT_EQ(read_file(name_of(i)),
+                bytes_of(i) + standard_record("T" + std::to_string(i)))
+          << name_of(i);
+    }
+    for (int i = 0; i < c.files; ++i) std::remove(name_of(i).c_str());
+  }
+}
 
 // What the undo after a failed close may swap in for the file's name.
 enum class SwapIn { Nothing, SymbolicLink, HardLink };
@@ -241,7 +232,7 @@ struct FailedCloseCase {
 // A failed close may have lost the record or not: the file is reached again
 // the way it was reached first and put back as it was, and only when it is
 // still the same file. The report says "write error" in every case.
-TEST_F(Mp3UpdateTest, FailedCloseIsUndoneOnlyOnTheSameFile) {
+TEST_F(Mp3UpdateE2eTest, FailedCloseIsUndoneOnlyOnTheSameFile) {
   const std::string untagged(300, 'a');
   const std::string tagged = bytes_with_tag_at(300, 172, "TAG");
   const FailedCloseCase cases[] = {
@@ -254,13 +245,13 @@ TEST_F(Mp3UpdateTest, FailedCloseIsUndoneOnlyOnTheSameFile) {
       {"name swapped for a hard link", tagged, SwapIn::HardLink, false},
   };
   const std::string outside = dir_ + "-outside";
-  write_file("descript.ion", "f.mp3 T\n");
+  ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
   for (const FailedCloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"swap", "f.mp3", outside.c_str()})
       std::remove(name);
-    write_file(outside, "a file outside the folder");
-    write_file("f.mp3", c.before);
+    ASSERT_TRUE(write_file(outside, "a file outside the folder"));
+    ASSERT_TRUE(write_file("f.mp3", c.before));
     std::vector<std::string> faults = {"WYVO_FAIL_CLOSE=f.mp3"};
     if (!c.every_close_fails) faults.emplace_back("WYVO_FAIL_CLOSE_TIMES=1");
     if (c.swap_in == SwapIn::SymbolicLink) {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
@@ -14,9 +14,9 @@ class RealListsTest : public StandardSettingsTest {};
 const std::string MARK = "\xEF\xBB\xBF";
 
 TEST_F(RealListsTest, ByteOrderMarkFirstIsNotRead) {
-  write_file("a.mp3", "a");
-  write_file("b c.mp3", "b");
-  write_file("descript.ion", MARK + "a.mp3 First\r\n\"b c.mp3\" Quoted\r\n");
+  ASSERT_TRUE(write_file("a.mp3", "a"));
+  ASSERT_TRUE(write_file("b c.mp3", "b"));
+  ASSERT_TRUE(write_file("descript.ion", MARK + "a.mp3 First\r\n\"b c.mp3\" Quoted\r\n"));
   const RunResult list = run_tool();
   EXPECT_EQ(list.out, report("a.mp3\nb c.mp3\n", 2));
   EXPECT_EQ(read_file("a.mp3"), "a" + standard_record("First"));
@@ -27,9 +27,9 @@ TEST_F(RealListsTest, ByteOrderMarkFirstIsNotRead) {
   // would push its end into line 2.
   for (const std::size_t length : {251, 252, 253}) {
     SCOPED_TRACE(length);
-    write_file("wyvo.cfg", MARK + std::string(length, 'x') +
-                               "\n\nBand\nLive\n1999\nDemo\n");
-    write_file("descript.ion", "");
+    ASSERT_TRUE(write_file("wyvo.cfg", MARK + std::string(length, 'x') +
+                               "\n\nBand\nLive\n1999\nDemo\n"));
+    ASSERT_TRUE(write_file("descript.ion", ""));
     const RunResult settings = run_tool();
     EXPECT_EQ(settings.out, report("", 0));
   }
@@ -63,9 +63,9 @@ TEST_F(RealListsTest, ListNamedInOtherCaseIsRead) {
         std::filesystem::remove(entry.path());
       }
     }
-    write_file("x.mp3", "");
+    ASSERT_TRUE(write_file("x.mp3", ""));
     for (const std::string& list : row.lists) {
-      write_file(list, "x.mp3 " + list + "\n");
+      ASSERT_TRUE(write_file(list, "x.mp3 " + list + "\n"));
     }
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);
@@ -83,7 +83,7 @@ TEST_F(RealListsTest, ListNamedInOtherCaseIsRead) {
 
 TEST_F(RealListsTest, SettingsNamedInOtherCaseAreRead) {
   std::filesystem::rename("wyvo.cfg", "WYVO.CFG");
-  write_file("descript.ion", "");
+  ASSERT_TRUE(write_file("descript.ion", ""));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("", 0));
   EXPECT_EQ(result.exit_status, 0);
@@ -92,7 +92,7 @@ TEST_F(RealListsTest, SettingsNamedInOtherCaseAreRead) {
 // An exact name always wins, even a link that leads nowhere; and a folder
 // that cannot be listed hides its names in other case.
 TEST_F(RealListsTest, OtherCaseIsNotLookedForWhenItCannotApply) {
-  write_file("Descript.ion", "");
+  ASSERT_TRUE(write_file("Descript.ion", ""));
   ASSERT_EQ(::symlink("nowhere", "descript.ion"), 0);
   const RunResult dangling = run_tool();
   EXPECT_EQ(dangling.err,

@@ -1,6 +1,6 @@
 // The settings file as the tool reads it: missing lines end the run, values
 // are padded or cut to their fields.
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
@@ -25,9 +25,9 @@ TEST_F(SettingsTest, MissingLineEndsTheRunWithItsMessage) {
       {"five lines", "1\n2\n3\n4\n5\n",
        "\nError in file wyvo.cfg (Comment field)\n"},
   };
-  write_file("descript.ion", "a.mp3 never read\n");
+  ASSERT_TRUE(write_file("descript.ion", "a.mp3 never read\n"));
   for (const MissingLineCase& c : cases) {
-    write_file("wyvo.cfg", c.settings);
+    ASSERT_TRUE(write_file("wyvo.cfg", c.settings));
     const RunResult result = run_tool();
     EXPECT_EQ(result.out, banner() + c.message) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
@@ -71,9 +71,9 @@ TEST_F(SettingsTest, ValuesArePaddedOrCutToTheirFields) {
       {"high bytes pass", "1\n2\n\xc3\xa9t\xc3\xa9\n\xff\n\x80\n\t\n",
        summary("\xc3\xa9t\xc3\xa9", "\xff", "\x80", "\t")},
   };
-  write_file("descript.ion", "");
+  ASSERT_TRUE(write_file("descript.ion", ""));
   for (const ValuesCase& c : cases) {
-    write_file("wyvo.cfg", c.settings);
+    ASSERT_TRUE(write_file("wyvo.cfg", c.settings));
     const RunResult result = run_tool();
     EXPECT_EQ(result.out, banner() + c.expected_summary + total(0)) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;

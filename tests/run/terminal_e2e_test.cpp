@@ -1,6 +1,6 @@
 // The report on a terminal: text from the inputs cannot drive the terminal,
 // and every line reaches it in one write. Elsewhere the report is bytes.
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
@@ -9,17 +9,17 @@ class TerminalTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    write_file("wyvo.cfg",
+    ASSERT_TRUE(write_file("wyvo.cfg",
                "TAG\n\nBa\x1b]0;pwned\x07nd\nLive\t1\n\x7f"
                "99\n"
                "Demo \xC2\x9B"
-               "31m\n");
+               "31m\n"));
     for (const Row& row : ROWS) {
       if (row.exists) write_file(row.name, "");
     }
     std::string list;
     for (const Row& row : ROWS) list += "\"" + row.name + "\" T\n";
-    write_file("descript.ion", list);
+    ASSERT_TRUE(write_file("descript.ion", list));
   }
 
   struct Row {

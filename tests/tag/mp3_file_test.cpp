@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include "support/bytes.h"
+#include "support/memory_stream.h"
+#include "support/temp_folder.h"
+#include "tag/tag_record.h"
 
 namespace wyvo::testing {
 namespace {
@@ -15,6 +21,7 @@ TEST(Mp3FileTest, ExtensionTest) {
       {"song.mp3x", true},
       {".mp3", true},
       {"a.b.mp3", true},
+      {"song.mp3~", true},
       {"song.mp", false},
       {"song.mp4", false},
       {"song.mp3.bak", false},
@@ -28,6 +35,56 @@ TEST(Mp3FileTest, ExtensionTest) {
   };
   for (const auto& [name, passes] : cases) {
     EXPECT_EQ(has_mp3_extension(name), passes) << name;
+  }
+}
+
+class Mp3PlacementTest : public TempFolderTest {};
+
+std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
+                                 const char* marker) {
+  std::string bytes(length, 'a');
+  bytes.replace(offset, std::strlen(marker), marker);
+  return bytes;
+}
+
+struct PlacementCase {
+  const char* name;
+  std::string before;
+  bool appended;  // else the last 128 bytes are replaced
+};
+
+TEST_F(Mp3PlacementTest, RecordReplacesAnOldOneOrIsAppended) {
+  const PlacementCase cases[] = {
+      {"300 bytes, TAG at 172", bytes_with_marker_at(300, 172, "TAG"), false},
+      {"300 bytes, no TAG", std::string(300, 'a'), true},
+      {"lower-case tag", bytes_with_marker_at(300, 172, "tag"), true},
+      {"TAG one byte early", bytes_with_marker_at(300, 171, "TAG"), true},
+      {"TAG one byte late", bytes_with_marker_at(300, 173, "TAG"), true},
+      {"128 bytes starting with TAG", bytes_with_marker_at(128, 0, "TAG"),
+       false},
+      {"127 bytes starting with TAG", bytes_with_marker_at(127, 0, "TAG"),
+       true},
+      {"100 bytes starting with TAG", bytes_with_marker_at(100, 0, "TAG"),
+       true},
+      {"empty file", "", true},
+      {"binary bytes kept", std::string("\0\xff\r\n\x1A", 5), true},
+  };
+  TagFields fields;
+  fields.title = blank_field;
+  fields.title[0] = 'T';
+  const TagRecord built = build_tag_record(fields);
+  const std::string record(built.begin(), built.end());
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file("f.mp3", c.before));
+    MemoryStream out;
+    EXPECT_EQ(update_mp3_file("f.mp3", fields, Report(out.get())),
+              UpdateOutcome::Tagged);
+    EXPECT_EQ(out.text(), "");
+    const std::string expected =
+        c.appended ? c.before + record
+                   : c.before.substr(0, c.before.size() - 128) + record;
+    EXPECT_EQ(read_file("f.mp3"), expected);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,17 +17,10 @@
 namespace wyvo::testing {
 namespace {
 
-constexpr uid_t NOBODY = 65534;
 constexpr unsigned HANG_LIMIT_SECONDS = 600;
 // What a wrapper such as valgrind is told to exit with when it finds errors
 // (--error-exitcode=99).
 constexpr int WRAPPER_ERROR_STATUS = 99;
-
-std::string pad(std::string_view value, std::size_t width) {
-  std::string field(value.substr(0, width));
-  field.resize(width, ' ');
-  return field;
-}
 
 std::string read_all(int fd, bool from_start = true) {
   std::string bytes;
@@ -47,6 +40,63 @@ std::string read_all(int fd, bool from_start = true) {
 
 // In the child, before exec: set up descriptor 1 and 2, the limits and the
 // user, then become the tool.
+// True when every folder on the way to `path` lets others through.
+bool reachable_by_others(const std::filesystem::path& path) {
+  std::filesystem::path at;
+  for (const auto& part : std::filesystem::absolute(path)) {
+    at /= part;
+    struct stat status {};
+    if (::stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Where the test folders go: the system's temporary folder, unless root's
+// runs as another user could not reach it there (a private TMPDIR).
+std::filesystem::path test_folder_base() {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  if (::geteuid() == 0 && !reachable_by_others(base)) return "/tmp";
+  return base;
+}
+
+// A copy of the tool that the other user can run, in a folder of its own
+// (the build tree may sit in a home folder that only its owner may enter).
+// Made once per test program; "" when it cannot be made.
+class ToolCopy {
+ public:
+  ToolCopy() {
+    std::string pattern = (test_folder_base() / "wyvo-tool-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    const std::string copy = folder_ + "/wyvo";
+    std::error_code error;
+    std::filesystem::copy_file(WYVO_BINARY, copy, error);
+    if (error || ::chmod(folder_.c_str(), 0755) != 0 ||
+        ::chmod(copy.c_str(), 0755) != 0 || !reachable_by_others(copy)) {
+      return;
+    }
+    path_ = copy;
+  }
+  ToolCopy(const ToolCopy&) = delete;
+  ToolCopy& operator=(const ToolCopy&) = delete;
+  ~ToolCopy() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+const std::string& unprivileged_tool() {
+  static const ToolCopy copy;
+  return copy.path();
+}
+
 [[noreturn]] void exec_tool(const RunOptions& options, int out_fd, int err_fd) {
   if (out_fd >= 0) {
     if (::dup2(out_fd, STDOUT_FILENO) < 0) child_fail("dup2");
@@ -57,8 +107,8 @@ std::string read_all(int fd, bool from_start = true) {
   const rlimit limit{options.file_size_limit, options.file_size_limit};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail("setrlimit");
   if (options.unprivileged && ::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 ||
-        ::setuid(NOBODY) != 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(OTHER_USER) != 0 ||
+        ::setuid(OTHER_USER) != 0) {
       child_fail("drop privileges");
     }
   }
@@ -93,7 +143,10 @@ std::string read_all(int fd, bool from_start = true) {
     words.insert(words.begin(), strace.begin(), strace.end());
   }
   const bool wrapped = !words.empty();
-  words.push_back(wrapped ? WYVO_BINARY : "wyvo");
+  const std::string tool = options.unprivileged && ::geteuid() == 0
+                               ? unprivileged_tool()
+                               : std::string(WYVO_BINARY);
+  words.push_back(wrapped ? tool : "wyvo");
   words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -101,7 +154,7 @@ std::string read_all(int fd, bool from_start = true) {
   if (wrapped) {
     ::execvp(argv[0], argv.data());
   } else {
-    ::execv(WYVO_BINARY, argv.data());
+    ::execv(tool.c_str(), argv.data());
   }
   child_fail("exec");
 }
@@ -152,19 +205,6 @@ bool have_program(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
 long long file_size(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return -1;
@@ -177,12 +217,14 @@ bool file_exists(const std::string& path) {
 }
 
 void ToolTest::SetUp() {
+  // Every mode below is the one a test spells out (0644 for files it writes,
+  // 0755 for folders), whatever umask the suite was started with, so that the
+  // other user some tests run the tool as can read what it must.
+  previous_umask_ = ::umask(022);
   previous_dir_ = std::filesystem::current_path();
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "wyvo-test-XXXXXX").string();
+  std::string pattern = (test_folder_base() / "wyvo-test-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
-  // Readable by the unprivileged user that some tests run the tool as.
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   std::filesystem::current_path(dir_);
 }
@@ -191,6 +233,18 @@ void ToolTest::TearDown() {
   std::filesystem::current_path(previous_dir_);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+  ::umask(previous_umask_);
+}
+
+std::string ToolTest::unprivileged_skip_reason() {
+  if (::geteuid() != 0) return "";  // permissions already apply
+  if (unprivileged_tool().empty()) {
+    return "no copy of the tool could be made that uid 65534 can run";
+  }
+  if (!reachable_by_others(test_folder_base())) {
+    return "no temporary folder that uid 65534 can reach";
+  }
+  return "";
 }
 
 RunResult ToolTest::run_tool(const RunOptions& options) {
@@ -257,8 +311,8 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
   return result;
 }
 
-void ToolTest::write_standard_settings() {
-  write_file("wyvo.cfg", "TAG\n\nBand\nLive\n1999\nDemo\n");
+bool ToolTest::write_standard_settings() {
+  return write_file("wyvo.cfg", "TAG\n\nBand\nLive\n1999\nDemo\n");
 }
 
 std::string ToolTest::standard_summary() {
@@ -272,7 +326,7 @@ std::string ToolTest::standard_record(std::string_view title) {
 
 void StandardSettingsTest::SetUp() {
   ToolTest::SetUp();
-  write_standard_settings();
+  ASSERT_TRUE(write_standard_settings());
 }
 
 std::string ToolTest::report(const std::string& entries, unsigned count) {

@@ -2,7 +2,7 @@
 // the exit status, and a console that fails.
 #include <sys/stat.h>
 
-#include "run/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace wyvo::testing {
 namespace {
@@ -40,8 +40,8 @@ TEST_F(RunDriverTest, OpenFailuresEndTheRunAfterTheBanner) {
 }
 
 TEST_F(RunDriverTest, UnreadableSettingsFileIsPermissionDenied) {
-  write_standard_settings();
-  write_file("descript.ion", "");
+  ASSERT_TRUE(write_standard_settings());
+  ASSERT_TRUE(write_file("descript.ion", ""));
   ASSERT_EQ(::chmod("wyvo.cfg", 0), 0);
   const RunResult result = run_tool({.unprivileged = true});
   EXPECT_EQ(result.out, banner());
@@ -59,8 +59,8 @@ TEST_F(RunDriverTest, TerminalShowsTheReportInTheOrderOfTheRun) {
             "Error open wyvo.cfg: No such file or directory\r\n");
   EXPECT_EQ(result.exit_status, 1);
 
-  write_standard_settings();
-  write_file("descript.ion", "a.txt x\n");
+  ASSERT_TRUE(write_standard_settings());
+  ASSERT_TRUE(write_file("descript.ion", "a.txt x\n"));
   const RunResult normal = run_tool({.stdout_to = StdoutTo::Terminal});
   std::string expected = report("a.txt\nSkip file a.txt (not Mp3)\n", 0);
   for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos;
@@ -71,8 +71,8 @@ TEST_F(RunDriverTest, TerminalShowsTheReportInTheOrderOfTheRun) {
 }
 
 TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
-  write_standard_settings();
-  write_file("descript.ion", "");
+  ASSERT_TRUE(write_standard_settings());
+  ASSERT_TRUE(write_file("descript.ion", ""));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("", 0));
   EXPECT_EQ(result.err, "");
@@ -80,8 +80,8 @@ TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
 }
 
 TEST_F(RunDriverTest, ArgumentsChangeNothing) {
-  write_standard_settings();
-  write_file("descript.ion", "a.txt x\nb.mp3 y\n");
+  ASSERT_TRUE(write_standard_settings());
+  ASSERT_TRUE(write_file("descript.ion", "a.txt x\nb.mp3 y\n"));
   const RunResult plain = run_tool();
   const RunResult with_args = run_tool({.args = {"--help", "-v", "b.mp3"}});
   EXPECT_EQ(with_args.out, plain.out);
@@ -90,11 +90,11 @@ TEST_F(RunDriverTest, ArgumentsChangeNothing) {
 }
 
 TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
-  write_standard_settings();
-  write_file("song.mp3", std::string(200, 'a'));
-  write_file("notes.txt", "text");
-  write_file("descript.ion",
-             "song.mp3 Song\nmissing.mp3 Gone\nnotes.txt Notes\n");
+  ASSERT_TRUE(write_standard_settings());
+  ASSERT_TRUE(write_file("song.mp3", std::string(200, 'a')));
+  ASSERT_TRUE(write_file("notes.txt", "text"));
+  ASSERT_TRUE(write_file("descript.ion",
+             "song.mp3 Song\nmissing.mp3 Gone\nnotes.txt Notes\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("song.mp3\n"
                                "missing.mp3\n"
@@ -108,7 +108,7 @@ TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
 // On Linux a directory opens for reading and fails at the first read: the
 // list ends at once, and the run ends normally.
 TEST_F(RunDriverTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
-  write_standard_settings();
+  ASSERT_TRUE(write_standard_settings());
   ASSERT_EQ(::mkdir("descript.ion", 0755), 0);
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("", 0));
@@ -129,10 +129,10 @@ TEST_F(RunDriverTest, FailingConsoleDoesNotStopTheRun) {
   const auto file_name = [](int i) {
     return std::string(100, 'n') + std::to_string(i) + ".mp3";
   };
-  write_standard_settings();
+  ASSERT_TRUE(write_standard_settings());
   std::string list;
   for (int i = 0; i < FILES; ++i) list += file_name(i) + " Title\n";
-  write_file("descript.ion", list);
+  ASSERT_TRUE(write_file("descript.ion", list));
   for (const auto& [name, console] : consoles) {
     for (int i = 0; i < FILES; ++i) write_file(file_name(i), "audio");
     const RunResult result = run_tool({.stdout_to = console});

@@ -1,15 +1,18 @@
 // Runs the built tool in a fresh temporary folder and captures what it does.
-#ifndef WYVO_TESTS_RUN_TOOL_RUNNER_H_
-#define WYVO_TESTS_RUN_TOOL_RUNNER_H_
+#ifndef WYVO_TESTS_SUPPORT_TOOL_RUNNER_H_
+#define WYVO_TESTS_SUPPORT_TOOL_RUNNER_H_
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/bytes.h"
 
 namespace wyvo::testing {
 
@@ -25,8 +28,9 @@ enum class StdoutTo {
 struct RunOptions {
   std::vector<std::string> args;
   StdoutTo stdout_to = StdoutTo::Capture;
-  // Run as an ordinary user, so that file permissions apply even when the
-  // tests run as root.
+  // Run as an ordinary user (uid and gid 65534) when the tests run as root,
+  // so that file permissions apply; a test that sets this first checks
+  // unprivileged_skip_reason().
   bool unprivileged = false;
   rlim_t file_size_limit = RLIM_INFINITY;
   // NAME=VALUE settings for the fault-injection library, which is preloaded
@@ -58,13 +62,15 @@ std::vector<std::string> traced_writes(const std::string& log);
 // True when `program` is found on PATH.
 bool have_program(const char* program);
 
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, std::string_view bytes);
 long long file_size(const std::string& path);
 bool file_exists(const std::string& path);
 
+// The user that unprivileged runs become.
+inline constexpr uid_t OTHER_USER = 65534;
+
 // Gives each test a fresh temporary folder as the current directory, and
-// removes it afterwards.
+// removes it afterwards. Files are made with the modes the tests give, whatever
+// the umask the suite started with.
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -72,8 +78,11 @@ class ToolTest : public ::testing::Test {
 
   RunResult run_tool(const RunOptions& options = {});
 
+  // Why a run with `unprivileged` cannot be made here, or "" when it can.
+  static std::string unprivileged_skip_reason();
+
   // A settings file with artist Band, album Live, year 1999, comment Demo.
-  void write_standard_settings();
+  [[nodiscard]] static bool write_standard_settings();
   static std::string standard_summary();
 
   // The whole report of a run with the standard settings: `entries` are the
@@ -87,6 +96,7 @@ class ToolTest : public ::testing::Test {
 
  private:
   std::string previous_dir_;
+  mode_t previous_umask_ = 0;
 };
 
 // A folder that starts with the standard settings file.
@@ -97,4 +107,4 @@ class StandardSettingsTest : public ToolTest {
 
 }  // namespace wyvo::testing
 
-#endif  // WYVO_TESTS_RUN_TOOL_RUNNER_H_
+#endif  // WYVO_TESTS_SUPPORT_TOOL_RUNNER_H_

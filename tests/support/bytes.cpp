@@ -1,0 +1,26 @@
+#include "support/bytes.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace wyvo::testing {
+
+std::string pad(std::string_view value, std::size_t width) {
+  std::string field(value.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return out.good();
+}
+
+}  // namespace wyvo::testing
