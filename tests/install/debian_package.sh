@@ -4,6 +4,8 @@
 # program runs.
 #   debian_package.sh BUILD_DIR
 set -euo pipefail
+command -v dpkg-shlibdeps >/dev/null ||
+  { echo "SKIP: needs dpkg-shlibdeps (Debian: dpkg-dev)"; exit 77; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack --config "$1/CPackConfig.cmake" -G DEB -B "$out" >/dev/null

@@ -2,6 +2,7 @@
 # The man page renders with every groff warning turned on, and none shows.
 #   man_page_renders.sh MAN_PAGE
 set -euo pipefail
+command -v groff >/dev/null || { echo "SKIP: needs groff (Debian: groff-base)"; exit 77; }
 warnings=$(groff -t -man -ww -z -Tutf8 "$1" 2>&1)
 if [ -n "$warnings" ]; then
   printf '%s\n' "$warnings"

@@ -14,9 +14,7 @@
 namespace wyvo::testing {
 namespace {
 
-constexpr uid_t OTHER_USER = 65534;
-
-class LinksTest : public StandardSettingsTest {
+class LinksE2eTest : public StandardSettingsTest {
  public:
   void SetUp() override {
     if (::geteuid() != 0) {
@@ -53,42 +51,42 @@ struct LinkCase {
   const char* name;
   // Makes x.mp3 and what it leads to; returns the regular file at the end of
   // the chain, or "" when there is none.
-  std::function<std::string(LinksTest&)> make;
+  std::function<std::string(LinksE2eTest&)> make;
   bool tagged;
 };
 
-TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
+TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
   const LinkCase cases[] = {
       {"own link to own file",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("own.mp3");
          EXPECT_TRUE(link(file, "x.mp3"));
          return file;
        },
        true},
       {"other user's link to root's file",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
          return file;
        },
        false},
       {"other user's link to that user's file",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
          EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
          return file;
        },
        true},
       {"root's link to other user's file",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
          EXPECT_TRUE(link(file, "x.mp3"));
          return file;
        },
        true},
       {"other user's link in the middle of root's chain",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "mid", OTHER_USER));
          EXPECT_TRUE(link("mid", "x.mp3"));
@@ -96,7 +94,7 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
       {"chain through other user's folder link",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(t.outside_, "folder", OTHER_USER));
          EXPECT_TRUE(link("folder/root.mp3", "x.mp3"));
@@ -104,7 +102,7 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
       {"chain through root's folder link, up and back",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(t.outside_, "folder"));
          const std::string base =
@@ -114,7 +112,7 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        true},
       {"chain of 40 links",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "l1"));
          for (int i = 2; i < 40; ++i) {
@@ -126,7 +124,7 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        true},
       {"chain of 41 links",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "l1"));
          for (int i = 2; i < 41; ++i) {
@@ -138,33 +136,33 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
       {"link to a device",
-       [](LinksTest&) {
+       [](LinksE2eTest&) {
          EXPECT_TRUE(link("/dev/zero", "x.mp3"));
          return std::string();
        },
        false},
       {"link to a FIFO",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          EXPECT_EQ(::mkfifo((t.outside_ + "/fifo").c_str(), 0600), 0);
          EXPECT_TRUE(link(t.outside_ + "/fifo", "x.mp3"));
          return std::string();
        },
        false},
       {"link to a folder",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          EXPECT_TRUE(link(t.outside_, "x.mp3"));
          return std::string();
        },
        false},
       {"link to a file, with a trailing slash",
-       [](LinksTest& t) {
+       [](LinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file + "/", "x.mp3"));
          return file;
        },
        false},
       {"link loop",
-       [](LinksTest&) {
+       [](LinksE2eTest&) {
          EXPECT_TRUE(link("x.mp3", "loop"));
          EXPECT_TRUE(link("loop", "x.mp3"));
          return std::string();
@@ -200,15 +198,15 @@ TEST_F(LinksTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
 
 struct InputLinkCase {
   const char* name;
-  std::function<void(LinksTest&)> make;
+  std::function<void(LinksE2eTest&)> make;
   std::string err;  // "" for a normal run
 };
 
-TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
+TEST_F(LinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
   const std::string settings = read_file("wyvo.cfg");
   const InputLinkCase cases[] = {
       {"root's links to root's files",
-       [&](LinksTest& t) {
+       [&](LinksE2eTest& t) {
          std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
          EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg"));
          ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
@@ -216,26 +214,26 @@ TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
        },
        ""},
       {"settings: other user's link to root's file",
-       [&](LinksTest& t) {
+       [&](LinksE2eTest& t) {
          std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
          EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg", OTHER_USER));
          ASSERT_TRUE(write_file("descript.ion", ""));
        },
        "Error open wyvo.cfg: Permission denied\n"},
       {"list: other user's link to root's file",
-       [&](LinksTest& t) {
+       [&](LinksE2eTest& t) {
          ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
          EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion", OTHER_USER));
        },
        "Error open descript.ion: Permission denied\n"},
       {"settings: link loop",
-       [&](LinksTest&) {
+       [&](LinksE2eTest&) {
          std::filesystem::remove("wyvo.cfg");
          EXPECT_TRUE(link("wyvo.cfg", "wyvo.cfg"));
        },
        "Error open wyvo.cfg: Too many levels of symbolic links\n"},
       {"list: dangling link",
-       [&](LinksTest&) { EXPECT_TRUE(link("nowhere", "descript.ion")); },
+       [&](LinksE2eTest&) { EXPECT_TRUE(link("nowhere", "descript.ion")); },
        "Error open descript.ion: No such file or directory\n"},
   };
   for (const InputLinkCase& c : cases) {
@@ -261,7 +259,7 @@ TEST_F(LinksTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
 
 // A file swapped in between the check of the chain and the open is not
 // the file that was checked: it is refused, and left alone.
-TEST_F(LinksTest, FileSwappedInAfterTheCheckIsRefused) {
+TEST_F(LinksE2eTest, FileSwappedInAfterTheCheckIsRefused) {
   const std::string victim = outside_file("victim");
   ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
 

@@ -9,14 +9,15 @@
 namespace wyvo::testing {
 namespace {
 
-class RealListsTest : public StandardSettingsTest {};
+class RealListsE2eTest : public StandardSettingsTest {};
 
 const std::string MARK = "\xEF\xBB\xBF";
 
-TEST_F(RealListsTest, ByteOrderMarkFirstIsNotRead) {
+TEST_F(RealListsE2eTest, ByteOrderMarkFirstIsNotRead) {
   ASSERT_TRUE(write_file("a.mp3", "a"));
   ASSERT_TRUE(write_file("b c.mp3", "b"));
-  ASSERT_TRUE(write_file("descript.ion", MARK + "a.mp3 First\r\n\"b c.mp3\" Quoted\r\n"));
+  ASSERT_TRUE(write_file("descript.ion",
+                         MARK + "a.mp3 First\r\n\"b c.mp3\" Quoted\r\n"));
   const RunResult list = run_tool();
   EXPECT_EQ(list.out, report("a.mp3\nb c.mp3\n", 2));
   EXPECT_EQ(read_file("a.mp3"), "a" + standard_record("First"));
@@ -28,7 +29,7 @@ TEST_F(RealListsTest, ByteOrderMarkFirstIsNotRead) {
   for (const std::size_t length : {251, 252, 253}) {
     SCOPED_TRACE(length);
     ASSERT_TRUE(write_file("wyvo.cfg", MARK + std::string(length, 'x') +
-                               "\n\nBand\nLive\n1999\nDemo\n"));
+                                           "\n\nBand\nLive\n1999\nDemo\n"));
     ASSERT_TRUE(write_file("descript.ion", ""));
     const RunResult settings = run_tool();
     EXPECT_EQ(settings.out, report("", 0));
@@ -43,7 +44,7 @@ struct OtherCaseRow {
 
 // Names differ from descript.ion only in the case of ASCII letters: the one
 // such name is read when the exact name is not there.
-TEST_F(RealListsTest, ListNamedInOtherCaseIsRead) {
+TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
   const OtherCaseRow rows[] = {
       {"Descript.ion", {"Descript.ion"}, ""},
       {"DESCRIPT.ION", {"DESCRIPT.ION"}, ""},
@@ -81,7 +82,7 @@ TEST_F(RealListsTest, ListNamedInOtherCaseIsRead) {
   }
 }
 
-TEST_F(RealListsTest, SettingsNamedInOtherCaseAreRead) {
+TEST_F(RealListsE2eTest, SettingsNamedInOtherCaseAreRead) {
   std::filesystem::rename("wyvo.cfg", "WYVO.CFG");
   ASSERT_TRUE(write_file("descript.ion", ""));
   const RunResult result = run_tool();
@@ -91,7 +92,10 @@ TEST_F(RealListsTest, SettingsNamedInOtherCaseAreRead) {
 
 // An exact name always wins, even a link that leads nowhere; and a folder
 // that cannot be listed hides its names in other case.
-TEST_F(RealListsTest, OtherCaseIsNotLookedForWhenItCannotApply) {
+TEST_F(RealListsE2eTest, OtherCaseIsNotLookedForWhenItCannotApply) {
+  if (const std::string why = unprivileged_skip_reason(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   ASSERT_TRUE(write_file("Descript.ion", ""));
   ASSERT_EQ(::symlink("nowhere", "descript.ion"), 0);
   const RunResult dangling = run_tool();

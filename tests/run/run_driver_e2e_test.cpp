@@ -7,52 +7,57 @@
 namespace wyvo::testing {
 namespace {
 
-class RunDriverTest : public ToolTest {};
+class RunDriverE2eTest : public ToolTest {};
 
 struct OpenFailureCase {
   const char* name;
   bool settings_present;
   bool list_present;
+  mode_t settings_mode;
   const char* expected_err;
 };
 
-TEST_F(RunDriverTest, OpenFailuresEndTheRunAfterTheBanner) {
+TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
   const OpenFailureCase cases[] = {
-      {"no settings file", false, true,
+      {"no settings file", false, true, 0644,
        "Error open wyvo.cfg: No such file or directory\n"},
       // The settings file is empty, yet no settings error shows: it is not
       // read before both files are open.
-      {"no description list", true, false,
+      {"no description list", true, false, 0644,
        "Error open descript.ion: No such file or directory\n"},
-      {"neither file", false, false,
+      {"neither file", false, false, 0644,
        "Error open wyvo.cfg: No such file or directory\n"},
+      {"unreadable settings file", true, true, 0,
+       "Error open wyvo.cfg: Permission denied\n"},
   };
+  const std::string why_not_unprivileged = unprivileged_skip_reason();
   for (const OpenFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool unprivileged = c.settings_mode == 0;
+    // The last row: the rows before it have run.
+    if (unprivileged && !why_not_unprivileged.empty()) {
+      GTEST_SKIP() << why_not_unprivileged;
+    }
     std::remove("wyvo.cfg");
     std::remove("descript.ion");
-    if (c.settings_present) write_file("wyvo.cfg", "");
-    if (c.list_present) write_file("descript.ion", "");
-    const RunResult result = run_tool();
-    EXPECT_EQ(result.out, banner()) << c.name;
-    EXPECT_EQ(result.err, c.expected_err) << c.name;
-    EXPECT_EQ(result.exit_status, 1) << c.name;
+    if (c.settings_present) {
+      ASSERT_TRUE(write_file("wyvo.cfg", ""));
+      ASSERT_EQ(::chmod("wyvo.cfg", c.settings_mode), 0);
+    }
+    if (c.list_present) {
+      ASSERT_TRUE(write_file("descript.ion", ""));
+    }
+    const RunResult result = run_tool({.unprivileged = unprivileged});
+    EXPECT_EQ(result.out, banner());
+    EXPECT_EQ(result.err, c.expected_err);
+    EXPECT_EQ(result.exit_status, 1);
   }
-}
-
-TEST_F(RunDriverTest, UnreadableSettingsFileIsPermissionDenied) {
-  ASSERT_TRUE(write_standard_settings());
-  ASSERT_TRUE(write_file("descript.ion", ""));
-  ASSERT_EQ(::chmod("wyvo.cfg", 0), 0);
-  const RunResult result = run_tool({.unprivileged = true});
-  EXPECT_EQ(result.out, banner());
-  EXPECT_EQ(result.err, "Error open wyvo.cfg: Permission denied\n");
-  EXPECT_EQ(result.exit_status, 1);
 }
 
 // On a terminal every print shows at once, so an error on standard error
 // comes after the banner, in the order of the run. (The terminal shows each
 // line end as CR LF.)
-TEST_F(RunDriverTest, TerminalShowsTheReportInTheOrderOfTheRun) {
+TEST_F(RunDriverE2eTest, TerminalShowsTheReportInTheOrderOfTheRun) {
   const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
   EXPECT_EQ(result.out,
             "WYVO v0.02.\r\n\r\n"
@@ -70,7 +75,7 @@ TEST_F(RunDriverTest, TerminalShowsTheReportInTheOrderOfTheRun) {
   EXPECT_EQ(normal.out, expected);
 }
 
-TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
+TEST_F(RunDriverE2eTest, EmptyListGivesTheFrameOfTheReport) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", ""));
   const RunResult result = run_tool();
@@ -79,7 +84,7 @@ TEST_F(RunDriverTest, EmptyListGivesTheFrameOfTheReport) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST_F(RunDriverTest, ArgumentsChangeNothing) {
+TEST_F(RunDriverE2eTest, ArgumentsChangeNothing) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", "a.txt x\nb.mp3 y\n"));
   const RunResult plain = run_tool();
@@ -89,12 +94,12 @@ TEST_F(RunDriverTest, ArgumentsChangeNothing) {
   EXPECT_EQ(with_args.exit_status, plain.exit_status);
 }
 
-TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
+TEST_F(RunDriverE2eTest, ReportCountsEveryMp3NameMet) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("song.mp3", std::string(200, 'a')));
   ASSERT_TRUE(write_file("notes.txt", "text"));
   ASSERT_TRUE(write_file("descript.ion",
-             "song.mp3 Song\nmissing.mp3 Gone\nnotes.txt Notes\n"));
+                         "song.mp3 Song\nmissing.mp3 Gone\nnotes.txt Notes\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("song.mp3\n"
                                "missing.mp3\n"
@@ -107,7 +112,7 @@ TEST_F(RunDriverTest, ReportCountsEveryMp3NameMet) {
 
 // On Linux a directory opens for reading and fails at the first read: the
 // list ends at once, and the run ends normally.
-TEST_F(RunDriverTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
+TEST_F(RunDriverE2eTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_EQ(::mkdir("descript.ion", 0755), 0);
   const RunResult result = run_tool();
@@ -117,7 +122,7 @@ TEST_F(RunDriverTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
 }
 
 // The console may fail in every way; the files are tagged all the same.
-TEST_F(RunDriverTest, FailingConsoleDoesNotStopTheRun) {
+TEST_F(RunDriverE2eTest, FailingConsoleDoesNotStopTheRun) {
   const std::pair<const char*, StdoutTo> consoles[] = {
       {"/dev/full", StdoutTo::DevFull},
       {"closed", StdoutTo::Closed},
@@ -134,7 +139,9 @@ TEST_F(RunDriverTest, FailingConsoleDoesNotStopTheRun) {
   for (int i = 0; i < FILES; ++i) list += file_name(i) + " Title\n";
   ASSERT_TRUE(write_file("descript.ion", list));
   for (const auto& [name, console] : consoles) {
-    for (int i = 0; i < FILES; ++i) write_file(file_name(i), "audio");
+    for (int i = 0; i < FILES; ++i) {
+      ASSERT_TRUE(write_file(file_name(i), "audio"));
+    }
     const RunResult result = run_tool({.stdout_to = console});
     EXPECT_EQ(result.exit_status, 0) << name;
     EXPECT_EQ(result.err, "") << name;

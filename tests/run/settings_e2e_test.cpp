@@ -5,7 +5,7 @@
 namespace wyvo::testing {
 namespace {
 
-class SettingsTest : public ToolTest {};
+class SettingsE2eTest : public ToolTest {};
 
 struct MissingLineCase {
   const char* name;
@@ -13,7 +13,7 @@ struct MissingLineCase {
   const char* message;
 };
 
-TEST_F(SettingsTest, MissingLineEndsTheRunWithItsMessage) {
+TEST_F(SettingsE2eTest, MissingLineEndsTheRunWithItsMessage) {
   const MissingLineCase cases[] = {
       {"empty file", "", "\nError in file wyvo.cfg\n"},
       {"one line", "TAG\n", "\nError in file wyvo.cfg\n"},
@@ -27,11 +27,12 @@ TEST_F(SettingsTest, MissingLineEndsTheRunWithItsMessage) {
   };
   ASSERT_TRUE(write_file("descript.ion", "a.mp3 never read\n"));
   for (const MissingLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_file("wyvo.cfg", c.settings));
     const RunResult result = run_tool();
-    EXPECT_EQ(result.out, banner() + c.message) << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
-    EXPECT_EQ(result.exit_status, 1) << c.name;
+    EXPECT_EQ(result.out, banner() + c.message);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 1);
   }
   EXPECT_FALSE(file_exists("a.mp3"));
 }
@@ -42,7 +43,7 @@ struct ValuesCase {
   std::string expected_summary;
 };
 
-TEST_F(SettingsTest, ValuesArePaddedOrCutToTheirFields) {
+TEST_F(SettingsE2eTest, ValuesArePaddedOrCutToTheirFields) {
   const std::string long_line3 =
       std::string(30, 'A') + std::string(224, 'x') + std::string(30, 'B') +
       std::string(16, 'y');  // 300 bytes: its second piece starts at byte 254
@@ -73,10 +74,11 @@ TEST_F(SettingsTest, ValuesArePaddedOrCutToTheirFields) {
   };
   ASSERT_TRUE(write_file("descript.ion", ""));
   for (const ValuesCase& c : cases) {
+    SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_file("wyvo.cfg", c.settings));
     const RunResult result = run_tool();
-    EXPECT_EQ(result.out, banner() + c.expected_summary + total(0)) << c.name;
-    EXPECT_EQ(result.exit_status, 0) << c.name;
+    EXPECT_EQ(result.out, banner() + c.expected_summary + total(0));
+    EXPECT_EQ(result.exit_status, 0);
   }
 }
 

@@ -5,17 +5,19 @@
 namespace wyvo::testing {
 namespace {
 
-class TerminalTest : public ToolTest {
+class TerminalE2eTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
     ASSERT_TRUE(write_file("wyvo.cfg",
-               "TAG\n\nBa\x1b]0;pwned\x07nd\nLive\t1\n\x7f"
-               "99\n"
-               "Demo \xC2\x9B"
-               "31m\n"));
+                           "TAG\n\nBa\x1b]0;pwned\x07nd\nLive\t1\n\x7f"
+                           "99\n"
+                           "Demo \xC2\x9B"
+                           "31m\n"));
     for (const Row& row : ROWS) {
-      if (row.exists) write_file(row.name, "");
+      if (row.exists) {
+        ASSERT_TRUE(write_file(row.name, ""));
+      }
     }
     std::string list;
     for (const Row& row : ROWS) list += "\"" + row.name + "\" T\n";
@@ -73,21 +75,21 @@ class TerminalTest : public ToolTest {
   }
 };
 
-TEST_F(TerminalTest, ControlsFromTheInputsShowAsQuestionMarks) {
+TEST_F(TerminalE2eTest, ControlsFromTheInputsShowAsQuestionMarks) {
   const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
   EXPECT_EQ(result.out, as_on_terminal(expected(
                             [](const Row& r) { return r.shown; }, true)));
   EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST_F(TerminalTest, ReportToAFileIsByteForByte) {
+TEST_F(TerminalE2eTest, ReportToAFileIsByteForByte) {
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, expected([](const Row& r) { return r.name; }, false));
   EXPECT_EQ(result.exit_status, 0);
 }
 
 // Line-buffered on a terminal: each line shows at once and none is split.
-TEST_F(TerminalTest, EveryLineIsOneWrite) {
+TEST_F(TerminalE2eTest, EveryLineIsOneWrite) {
   if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
   const std::string log = dir_ + "-writes.log";
   const RunResult result =
