@@ -25,11 +25,15 @@ execute_process(COMMAND strip --remove-section=.comment
 if(failed)
   message(FATAL_ERROR "strip failed")
 endif()
-# Directories and files as Debian expects them, whatever the umask.
+# Directories and files as Debian expects them, whatever the umask or the
+# modes of the sources.
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/usr/*")
-foreach(path ${staged})
-  if(IS_DIRECTORY "${path}")
+foreach(path "${root}/usr" ${staged})
+  if(IS_DIRECTORY "${path}" OR path STREQUAL "${root}/usr/bin/wyvo")
     file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
          GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  else()
+    file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
+         WORLD_READ)
   endif()
 endforeach()

@@ -97,7 +97,8 @@ const std::string& unprivileged_tool() {
   return copy.path();
 }
 
-[[noreturn]] void exec_tool(const RunOptions& options, int out_fd, int err_fd) {
+[[noreturn]] void exec_tool(const RunOptions& options, const std::string& tool,
+                            int out_fd, int err_fd) {
   if (out_fd >= 0) {
     if (::dup2(out_fd, STDOUT_FILENO) < 0) child_fail("dup2");
   } else {
@@ -143,9 +144,6 @@ const std::string& unprivileged_tool() {
     words.insert(words.begin(), strace.begin(), strace.end());
   }
   const bool wrapped = !words.empty();
-  const std::string tool = options.unprivileged && ::geteuid() == 0
-                               ? unprivileged_tool()
-                               : std::string(WYVO_BINARY);
   words.push_back(wrapped ? tool : "wyvo");
   words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
@@ -281,9 +279,13 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
       break;
   }
 
+  // Chosen before the child gives up root.
+  const std::string tool = options.unprivileged && ::geteuid() == 0
+                               ? unprivileged_tool()
+                               : std::string(WYVO_BINARY);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    exec_tool(options, child_out,
+    exec_tool(options, tool, child_out,
               options.stdout_to == StdoutTo::Terminal ? child_out : err_fd);
   }
   EXPECT_GT(pid, 0);
