@@ -48,7 +48,8 @@ mkdir -p "$build_dir"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWYVO_BUILD_TESTS=ON -DWYVO_WERROR="$werror" \
   -DWYVO_ALL_TESTS="$($ci && echo ON || echo OFF)" \
-  -DWYVO_WITHOUT_GTEST="$($ci && echo OFF || echo ON)" "$@" | tee "$configure_log"
+  -DWYVO_WITHOUT_GTEST="$($ci && echo OFF || echo ON)" "$@" 2>&1 |
+  tee "$configure_log"
 cmake --build "$build_dir" -j "$(nproc)"
 
 test_log="$build_dir.ctest.log"

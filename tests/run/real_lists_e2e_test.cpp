@@ -104,8 +104,10 @@ TEST_F(RealListsE2eTest, OtherCaseIsNotLookedForWhenItCannotApply) {
 
   std::filesystem::remove("descript.ion");
   ASSERT_EQ(::chmod("wyvo.cfg", 0644), 0);
-  ASSERT_EQ(::chmod(".", 0711), 0);
+  // Others (and the owner, when not root) may enter it but not list it.
+  ASSERT_EQ(::chmod(".", 0311), 0);
   const RunResult unlisted = run_tool({.unprivileged = true});
+  ASSERT_EQ(::chmod(".", 0755), 0);
   EXPECT_EQ(unlisted.err,
             "Error open descript.ion: No such file or directory\n");
   EXPECT_EQ(unlisted.exit_status, 1);

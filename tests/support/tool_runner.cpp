@@ -219,6 +219,7 @@ void ToolTest::SetUp() {
   // 0755 for folders), whatever umask the suite was started with, so that the
   // other user some tests run the tool as can read what it must.
   previous_umask_ = ::umask(022);
+  dir_.clear();
   previous_dir_ = std::filesystem::current_path();
   std::string pattern = (test_folder_base() / "wyvo-test-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -228,6 +229,7 @@ void ToolTest::SetUp() {
 }
 
 void ToolTest::TearDown() {
+  if (dir_.empty()) return;  // SetUp skipped the test before making it
   std::filesystem::current_path(previous_dir_);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
