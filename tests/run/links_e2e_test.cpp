@@ -1,6 +1,7 @@
 // Symbolic links in a folder that others can write to: a link is followed
 // only when every link on the way belongs to root or to the owner of the
-// file it ends at. Run as root, with links and files given to another user.
+// file it ends at. The tables run as root, with links and files given to
+// another user; the swap test runs as anyone.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,6 @@ namespace {
 class LinksE2eTest : public StandardSettingsTest {
  public:
   void SetUp() override {
-    if (::geteuid() != 0) {
-      GTEST_SKIP() << "giving links to another user needs root";
-    }
     StandardSettingsTest::SetUp();
     std::string pattern = dir_ + "-outside-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -30,17 +28,21 @@ class LinksE2eTest : public StandardSettingsTest {
     StandardSettingsTest::TearDown();
   }
 
-  // A symbolic link `name` -> `target`, owned by `owner`.
+  // Rows that give links and files to another user need root.
+  static bool can_give_away() { return ::geteuid() == 0; }
+
+  // A symbolic link `name` -> `target`, owned by `owner`, or by the user
+  // running the tests when none is given.
   static bool link(const std::string& target, const std::string& name,
-                   uid_t owner = 0) {
+                   uid_t owner = ::geteuid()) {
     return ::symlink(target.c_str(), name.c_str()) == 0 &&
-           ::lchown(name.c_str(), owner, owner) == 0;
+           (owner == ::geteuid() || ::lchown(name.c_str(), owner, owner) == 0);
   }
   // A file outside the folder, owned by `owner`.
-  std::string outside_file(const std::string& name, uid_t owner = 0) {
+  std::string outside_file(const std::string& name, uid_t owner = ::geteuid()) {
     const std::string path = outside_ + "/" + name;
     EXPECT_TRUE(write_file(path, "outside " + name));
-    EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    if (owner != ::geteuid()) EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
     return path;
   }
 
@@ -56,6 +58,8 @@ struct LinkCase {
 };
 
 TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
+  if (!can_give_away())
+    GTEST_SKIP() << "giving links to another user needs root";
   const LinkCase cases[] = {
       {"own link to own file",
        [](LinksE2eTest& t) {
@@ -203,6 +207,8 @@ struct InputLinkCase {
 };
 
 TEST_F(LinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
+  if (!can_give_away())
+    GTEST_SKIP() << "giving links to another user needs root";
   const std::string settings = read_file("wyvo.cfg");
   const InputLinkCase cases[] = {
       {"root's links to root's files",
