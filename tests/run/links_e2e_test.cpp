@@ -42,7 +42,9 @@ class LinksE2eTest : public StandardSettingsTest {
   std::string outside_file(const std::string& name, uid_t owner = ::geteuid()) {
     const std::string path = outside_ + "/" + name;
     EXPECT_TRUE(write_file(path, "outside " + name));
-    if (owner != ::geteuid()) EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    if (owner != ::geteuid()) {
+      EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    }
     return path;
   }
 
