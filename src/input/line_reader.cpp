@@ -15,16 +15,17 @@ constexpr std::array<int, 3> BYTE_ORDER_MARK{0xEF, 0xBB, 0xBF};
 void TextInput::skip_byte_order_mark() {
   started_ = true;
   for (const int mark_byte : BYTE_ORDER_MARK) {
-    const int byte = getc_unlocked(file_.get());
+    const int byte = std::getc(file_.get());
     ahead_[ahead_count_++] = byte;
     if (byte != mark_byte) return;
   }
   ahead_count_ = 0;
+  began_with_mark_ = true;
 }
 
 int TextInput::next_byte() {
   if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];
-  return getc_unlocked(file_.get());
+  return std::getc(file_.get());
 }
 
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {

@@ -32,6 +32,8 @@ class TextInput {
   explicit TextInput(FilePtr file) : file_(std::move(file)) {}
 
   [[nodiscard]] bool is_open() const { return file_ != nullptr; }
+  // True once the first read has found a UTF-8 byte order mark.
+  [[nodiscard]] bool began_with_mark() const { return began_with_mark_; }
   void close() { file_.reset(); }
 
  private:
@@ -47,6 +49,7 @@ class TextInput {
   FilePtr file_;
   State state_ = State::Reading;
   bool started_ = false;
+  bool began_with_mark_ = false;
   // Bytes read ahead while looking for the mark, still to be delivered.
   std::array<int, 3> ahead_{};
   std::size_t ahead_count_ = 0;

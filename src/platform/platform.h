@@ -32,6 +32,11 @@ enum class OpenStatus {
   NotWritable,  // a regular file that can be read but not written
 };
 
+// How the names of a list are written: as bytes of the system's own 8-bit
+// code page, or as UTF-8 (a list that starts with a byte order mark). POSIX
+// systems take names as bytes either way.
+enum class NameCoding { Bytes, Utf8 };
+
 // A listed file opened for its update.
 struct UpdateFile {
   OpenStatus status = OpenStatus::NotFound;
@@ -45,7 +50,7 @@ struct UpdateFile {
 // when every link on the way belongs to root or to the owner of the file it
 // ends at; anything but a regular file is NotFound, and is not opened at all
 // when a link leads to it.
-[[nodiscard]] UpdateFile open_for_update(const char* name);
+[[nodiscard]] UpdateFile open_for_update(const char* name, NameCoding coding);
 
 // Reads or writes all of `bytes` at `offset`; false when fewer were moved.
 [[nodiscard]] bool read_at(int handle, std::span<unsigned char> bytes,

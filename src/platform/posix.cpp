@@ -252,7 +252,7 @@ const char* error_text(OpenError error) {
   return std::strerror(error);
 }
 
-UpdateFile open_for_update(const char* name) {
+UpdateFile open_for_update(const char* name, NameCoding /*coding*/) {
   UpdateFile update;
   bool refused = false;
   Fd file(open_following_links(name, O_RDWR | UPDATE_FLAGS, true, refused));

@@ -52,7 +52,9 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
         parse_description_entry(line_content(line), fields);
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
       report.print({Report::from_inputs(entry->name()), "\n"});
-      if (update_mp3_file(entry->name(), fields, report) !=
+      const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
+                                                 : platform::NameCoding::Bytes;
+      if (update_mp3_file(entry->name(), fields, report, coding) !=
           UpdateOutcome::NotMp3) {
         ++file_count;
       }

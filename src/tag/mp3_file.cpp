@@ -81,9 +81,11 @@ bool restore(int handle, const Before& before) {
 // file is reached again the way it was reached first and put back, but only
 // when it is still the same file: a name swapped meanwhile is left alone.
 void restore_after_failed_close(const char* file_name,
+                                platform::NameCoding coding,
                                 const platform::FileIdentity& identity,
                                 const Before& before) {
-  const platform::UpdateFile again = platform::open_for_update(file_name);
+  const platform::UpdateFile again =
+      platform::open_for_update(file_name, coding);
   if (again.status != platform::OpenStatus::Opened) return;
   OpenFile file(again.handle);
   if (again.identity != identity) return;
@@ -113,7 +115,8 @@ void print_skip_line(const Report& report, std::string_view file_name,
 }
 
 UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields,
-                              const Report& report) {
+                              const Report& report,
+                              platform::NameCoding coding) {
   if (!has_mp3_extension(file_name)) {
     return skip(report, file_name, UpdateOutcome::NotMp3, "not Mp3");
   }
@@ -123,7 +126,8 @@ UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields,
     return skip(report, file_name, UpdateOutcome::NotFound, "not found");
   }
 
-  const platform::UpdateFile opened = platform::open_for_update(file_name);
+  const platform::UpdateFile opened =
+      platform::open_for_update(file_name, coding);
   switch (opened.status) {
     case platform::OpenStatus::NotFound:
       return skip(report, file_name, UpdateOutcome::NotFound, "not found");
@@ -144,7 +148,7 @@ UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields,
     return skip(report, file_name, UpdateOutcome::WriteError, "write error");
   }
   if (!file.close()) {
-    restore_after_failed_close(file_name, opened.identity, before);
+    restore_after_failed_close(file_name, coding, opened.identity, before);
     return skip(report, file_name, UpdateOutcome::WriteError, "write error");
   }
   return UpdateOutcome::Tagged;

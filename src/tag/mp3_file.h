@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "input/settings.h"
+#include "platform/platform.h"
 #include "run/report.h"
 
 namespace wyvo {
@@ -22,16 +23,18 @@ enum class [[nodiscard]] UpdateOutcome{
 // folded to a to z; bytes after those four are not looked at.
 [[nodiscard]] bool has_mp3_extension(std::string_view file_name);
 
-// Writes the record for `fields` over the file's old ID3v1 record, or after
-// its end when it has none. `file_name` (NUL-terminated) names a file of the
-// current directory. Prints one skip line to `report` for every outcome but
-// Tagged; a file that is not Tagged is left exactly as it was.
 // Prints "Skip file NAME (REASON)".
 void print_skip_line(const Report& report, std::string_view file_name,
                      std::string_view reason);
 
+// Writes the record for `fields` over the file's old ID3v1 record, or after
+// its end when it has none. `file_name` (NUL-terminated, written as `coding`
+// says) names a file of the current directory. Prints one skip line to
+// `report` for every outcome but Tagged; a file that is not Tagged is left
+// exactly as it was.
 UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields,
-                              const Report& report);
+                              const Report& report,
+                              platform::NameCoding coding);
 
 }  // namespace wyvo
 
