@@ -2,7 +2,9 @@
 # CPack builds a .deb that holds the program, the man page (gzipped), the
 # copyright file and the changelog, that lintian finds clean, and whose
 # program runs.
-#   debian_package.sh BUILD_DIR
+#   debian_package.sh BUILD_DIR shipped|plain
+# A plain build (Debug, sanitizers) is not hardened: only its contents are
+# checked.
 set -euo pipefail
 command -v dpkg-shlibdeps >/dev/null ||
   { echo "SKIP: needs dpkg-shlibdeps (Debian: dpkg-dev)"; exit 77; }
@@ -23,6 +25,10 @@ mkdir "$out/root" "$out/empty"
 dpkg-deb --extract "$deb" "$out/root"
 banner=$(cd "$out/empty" && "$out/root/usr/bin/wyvo" 2>/dev/null | head -1 || true)
 [ "$banner" = "WYVO v0.02." ] || { echo "packaged program printed: $banner"; exit 1; }
+if [ "${2:-shipped}" = plain ]; then
+  echo "a plain build: hardening and lintian are checked in the shipped build"
+  exit 0
+fi
 # Stripped, without the compiler's notes, and hardened.
 if readelf -S "$out/root/usr/bin/wyvo" | grep -qE '\.(comment|symtab|debug)'; then
   echo "the packaged program is not stripped"; exit 1

@@ -137,6 +137,12 @@ const std::string& unprivileged_tool() {
     for (std::string word; split >> word;) words.push_back(word);
   }
   if (!options.trace_writes_to.empty()) {
+    // LeakSanitizer cannot work under ptrace.
+    std::string asan = "detect_leaks=0";
+    if (const char* previous = std::getenv("ASAN_OPTIONS")) {
+      asan = std::string(previous) + ":" + asan;
+    }
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
     const std::vector<std::string> strace = {
         "strace", "-f",          "-qq", "-xx",
         "-s",     "65536",       "-e",  "trace=write",
