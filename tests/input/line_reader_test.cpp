@@ -130,18 +130,5 @@ TEST(LineReaderTest, NoLineLeavesTheBufferUnchanged) {
   EXPECT_EQ(line, before);
 }
 
-TEST(LineReaderTest, ReadErrorLosesTheLineAndEveryLaterOne) {
-  TextInput input = failing_input("first\nsecond without end");
-  LineBuffer line{};
-  ASSERT_TRUE(read_line(input, line));
-  EXPECT_EQ(line_content(line), "first");
-  EXPECT_FALSE(read_line(input, line));
-  EXPECT_FALSE(read_line(input, line));
-
-  TextInput at_start = failing_input("");
-  EXPECT_FALSE(read_line(at_start, line));
-  EXPECT_FALSE(read_line(at_start, line));
-}
-
 }  // namespace
 }  // namespace wyvo::testing

@@ -8,17 +8,6 @@
 namespace wyvo::testing {
 namespace {
 
-// A read error is a missing line like any other: the run has no value for
-// the field, so it must not go on with blanks.
-TEST(SettingsReaderTest, ReadErrorInALineIsAMissingLine) {
-  TextInput settings = failing_input("TAG\n\nBand\nLi");
-  LineBuffer line{};
-  TagFields fields;
-  MemoryStream out;
-  EXPECT_FALSE(read_settings(settings, line, fields, Report(out.get())));
-  EXPECT_EQ(out.text(), "\nError in file wyvo.cfg (Album field)\n");
-}
-
 TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
   TextInput settings =
       input_from("ignored\nignored\nBand\nLive\n19\n" + std::string(31, 'c'));

@@ -3,33 +3,26 @@
 #define WYVO_TESTS_SUPPORT_MEMORY_STREAM_H_
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace wyvo::testing {
 
 class MemoryStream {
  public:
-  MemoryStream() : stream_(open_memstream(&bytes_, &size_)) {}
+  MemoryStream();
   MemoryStream(const MemoryStream&) = delete;
   MemoryStream& operator=(const MemoryStream&) = delete;
-  ~MemoryStream() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(bytes_);
-  }
+  ~MemoryStream();
 
   [[nodiscard]] std::FILE* get() const { return stream_; }
 
   // Everything printed so far.
-  [[nodiscard]] std::string text() {
-    std::fflush(stream_);
-    return {bytes_, size_};
-  }
+  [[nodiscard]] std::string text();
 
  private:
   char* bytes_ = nullptr;
   std::size_t size_ = 0;
-  std::FILE* stream_;
+  std::FILE* stream_ = nullptr;
 };
 
 }  // namespace wyvo::testing

@@ -13,6 +13,7 @@ namespace wyvo::testing {
 TextInput input_from(const std::string& bytes);
 
 // A text input that delivers `bytes`, then fails with EIO on the next read.
+// POSIX only.
 TextInput failing_input(const std::string& bytes);
 
 }  // namespace wyvo::testing
