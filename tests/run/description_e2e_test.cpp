@@ -81,7 +81,7 @@ TEST_F(DescriptionE2eTest, ListsAreWalkedLineByLine) {
       }
     }
     for (const auto& [name, bytes] : c.before) {
-      ASSERT_TRUE(write_file(name, bytes));
+      ASSERT_TRUE(write_file(name_on_disk(name), bytes));
     }
     ASSERT_TRUE(write_file("descript.ion", c.list));
     const RunResult result = run_tool();
@@ -94,7 +94,10 @@ TEST_F(DescriptionE2eTest, ListsAreWalkedLineByLine) {
         after[name] = read_file(name);
       }
     }
-    EXPECT_EQ(after, c.after);
+    Files expected;
+    for (const auto& [name, bytes] : c.after)
+      expected[name_on_disk(name)] = bytes;
+    EXPECT_EQ(after, expected);
   }
 }
 

@@ -15,7 +15,7 @@
 namespace wyvo::testing {
 namespace {
 
-class LinksE2eTest : public StandardSettingsTest {
+class PosixLinksE2eTest : public StandardSettingsTest {
  public:
   void SetUp() override {
     StandardSettingsTest::SetUp();
@@ -55,44 +55,44 @@ struct LinkCase {
   const char* name;
   // Makes x.mp3 and what it leads to; returns the regular file at the end of
   // the chain, or "" when there is none.
-  std::function<std::string(LinksE2eTest&)> make;
+  std::function<std::string(PosixLinksE2eTest&)> make;
   bool tagged;
 };
 
-TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
+TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
   if (!can_give_away())
     GTEST_SKIP() << "giving links to another user needs root";
   const LinkCase cases[] = {
       {"own link to own file",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("own.mp3");
          EXPECT_TRUE(link(file, "x.mp3"));
          return file;
        },
        true},
       {"other user's link to root's file",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
          return file;
        },
        false},
       {"other user's link to that user's file",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
          EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
          return file;
        },
        true},
       {"root's link to other user's file",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
          EXPECT_TRUE(link(file, "x.mp3"));
          return file;
        },
        true},
       {"other user's link in the middle of root's chain",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "mid", OTHER_USER));
          EXPECT_TRUE(link("mid", "x.mp3"));
@@ -100,7 +100,7 @@ TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
       {"chain through other user's folder link",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(t.outside_, "folder", OTHER_USER));
          EXPECT_TRUE(link("folder/root.mp3", "x.mp3"));
@@ -108,7 +108,7 @@ TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
       {"chain through root's folder link, up and back",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(t.outside_, "folder"));
          const std::string base =
@@ -118,7 +118,7 @@ TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        true},
       {"chain of 40 links",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "l1"));
          for (int i = 2; i < 40; ++i) {
@@ -130,7 +130,7 @@ TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        true},
       {"chain of 41 links",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file, "l1"));
          for (int i = 2; i < 41; ++i) {
@@ -142,33 +142,33 @@ TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
        },
        false},
       {"link to a device",
-       [](LinksE2eTest&) {
+       [](PosixLinksE2eTest&) {
          EXPECT_TRUE(link("/dev/zero", "x.mp3"));
          return std::string();
        },
        false},
       {"link to a FIFO",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          EXPECT_EQ(::mkfifo((t.outside_ + "/fifo").c_str(), 0600), 0);
          EXPECT_TRUE(link(t.outside_ + "/fifo", "x.mp3"));
          return std::string();
        },
        false},
       {"link to a folder",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          EXPECT_TRUE(link(t.outside_, "x.mp3"));
          return std::string();
        },
        false},
       {"link to a file, with a trailing slash",
-       [](LinksE2eTest& t) {
+       [](PosixLinksE2eTest& t) {
          const std::string file = t.outside_file("root.mp3");
          EXPECT_TRUE(link(file + "/", "x.mp3"));
          return file;
        },
        false},
       {"link loop",
-       [](LinksE2eTest&) {
+       [](PosixLinksE2eTest&) {
          EXPECT_TRUE(link("x.mp3", "loop"));
          EXPECT_TRUE(link("loop", "x.mp3"));
          return std::string();
@@ -204,17 +204,17 @@ TEST_F(LinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
 
 struct InputLinkCase {
   const char* name;
-  std::function<void(LinksE2eTest&)> make;
+  std::function<void(PosixLinksE2eTest&)> make;
   std::string err;  // "" for a normal run
 };
 
-TEST_F(LinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
+TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
   if (!can_give_away())
     GTEST_SKIP() << "giving links to another user needs root";
   const std::string settings = read_file("wyvo.cfg");
   const InputLinkCase cases[] = {
       {"root's links to root's files",
-       [&](LinksE2eTest& t) {
+       [&](PosixLinksE2eTest& t) {
          std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
          EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg"));
          ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
@@ -222,26 +222,28 @@ TEST_F(LinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
        },
        ""},
       {"settings: other user's link to root's file",
-       [&](LinksE2eTest& t) {
+       [&](PosixLinksE2eTest& t) {
          std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
          EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg", OTHER_USER));
          ASSERT_TRUE(write_file("descript.ion", ""));
        },
        "Error open wyvo.cfg: Permission denied\n"},
       {"list: other user's link to root's file",
-       [&](LinksE2eTest& t) {
+       [&](PosixLinksE2eTest& t) {
          ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
          EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion", OTHER_USER));
        },
        "Error open descript.ion: Permission denied\n"},
       {"settings: link loop",
-       [&](LinksE2eTest&) {
+       [&](PosixLinksE2eTest&) {
          std::filesystem::remove("wyvo.cfg");
          EXPECT_TRUE(link("wyvo.cfg", "wyvo.cfg"));
        },
        "Error open wyvo.cfg: Too many levels of symbolic links\n"},
       {"list: dangling link",
-       [&](LinksE2eTest&) { EXPECT_TRUE(link("nowhere", "descript.ion")); },
+       [&](PosixLinksE2eTest&) {
+         EXPECT_TRUE(link("nowhere", "descript.ion"));
+       },
        "Error open descript.ion: No such file or directory\n"},
   };
   for (const InputLinkCase& c : cases) {
@@ -267,7 +269,7 @@ TEST_F(LinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
 
 // A file swapped in between the check of the chain and the open is not
 // the file that was checked: it is refused, and left alone.
-TEST_F(LinksE2eTest, FileSwappedInAfterTheCheckIsRefused) {
+TEST_F(PosixLinksE2eTest, FileSwappedInAfterTheCheckIsRefused) {
   const std::string victim = outside_file("victim");
   ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
 

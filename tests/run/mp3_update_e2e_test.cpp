@@ -42,7 +42,7 @@ TEST_F(Mp3UpdateE2eTest, SecondRunReplacesTheFirstRunsRecords) {
             std::string(500, 'a') + standard_record("Second run"));
 }
 
-TEST_F(Mp3UpdateE2eTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
+TEST_F(Mp3UpdateE2eTest, PosixFilesThatCannotBeTaggedAreReportedAndLeftAlone) {
   if (const std::string why = unprivileged_skip_reason(); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -94,7 +94,7 @@ TEST_F(Mp3UpdateE2eTest, FilesThatCannotBeTaggedAreReportedAndLeftAlone) {
   EXPECT_EQ(read_file("sub/inner.mp3"), "inner");
 }
 
-TEST_F(Mp3UpdateE2eTest, WritableFileIsTaggedByAnOrdinaryUser) {
+TEST_F(Mp3UpdateE2eTest, PosixWritableFileIsTaggedByAnOrdinaryUser) {
   if (const std::string why = unprivileged_skip_reason(); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -109,7 +109,8 @@ TEST_F(Mp3UpdateE2eTest, WritableFileIsTaggedByAnOrdinaryUser) {
 // Under a file-size limit a write fails part way; the file is put back as it
 // was (an append cut off, a replacement's old record written back) and the
 // run goes on with the next file.
-TEST_F(Mp3UpdateE2eTest, FileSizeLimitIsAWriteErrorAndLeavesTheFileAsItWas) {
+TEST_F(Mp3UpdateE2eTest,
+       PosixFileSizeLimitIsAWriteErrorAndLeavesTheFileAsItWas) {
   constexpr rlim_t LIMIT = 4096;
   const std::string near_limit(LIMIT - 100, 'n');
   const std::string at_limit(LIMIT, 'l');
@@ -232,7 +233,7 @@ struct FailedCloseCase {
 // A failed close may have lost the record or not: the file is reached again
 // the way it was reached first and put back as it was, and only when it is
 // still the same file. The report says "write error" in every case.
-TEST_F(Mp3UpdateE2eTest, FailedCloseIsUndoneOnlyOnTheSameFile) {
+TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
   const std::string untagged(300, 'a');
   const std::string tagged = bytes_with_tag_at(300, 172, "TAG");
   const FailedCloseCase cases[] = {

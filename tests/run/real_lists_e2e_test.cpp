@@ -49,7 +49,8 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
       {"Descript.ion", {"Descript.ion"}, ""},
       {"DESCRIPT.ION", {"DESCRIPT.ION"}, ""},
       {"exact name wins", {"descript.ion", "Descript.ion"}, ""},
-      {"two variants",
+      // A Windows folder cannot hold both; wine on Linux reads one of them.
+      {"two variants (POSIX)",
        {"Descript.ion", "DESCRIPT.ION"},
        "Error open descript.ion: more than one name differs only in letter "
        "case\n"},
@@ -59,6 +60,9 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
   };
   for (const OtherCaseRow& row : rows) {
     SCOPED_TRACE(row.name);
+    if (windows_tool() && std::string_view(row.name).ends_with("(POSIX)")) {
+      continue;
+    }
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
       if (entry.path().filename() != "wyvo.cfg") {
         std::filesystem::remove(entry.path());
@@ -92,7 +96,7 @@ TEST_F(RealListsE2eTest, SettingsNamedInOtherCaseAreRead) {
 
 // An exact name always wins, even a link that leads nowhere; and a folder
 // that cannot be listed hides its names in other case.
-TEST_F(RealListsE2eTest, OtherCaseIsNotLookedForWhenItCannotApply) {
+TEST_F(RealListsE2eTest, PosixOtherCaseIsNotLookedForWhenItCannotApply) {
   if (const std::string why = unprivileged_skip_reason(); !why.empty()) {
     GTEST_SKIP() << why;
   }

@@ -27,7 +27,7 @@ TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
        "Error open descript.ion: No such file or directory\n"},
       {"neither file", false, false, 0644,
        "Error open wyvo.cfg: No such file or directory\n"},
-      {"unreadable settings file", true, true, 0,
+      {"unreadable settings file (POSIX)", true, true, 0,
        "Error open wyvo.cfg: Permission denied\n"},
   };
   const std::string why_not_unprivileged = unprivileged_skip_reason();
@@ -35,6 +35,7 @@ TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
     SCOPED_TRACE(c.name);
     const bool unprivileged = c.settings_mode == 0;
     // The last row: the rows before it have run.
+    if (unprivileged && windows_tool()) continue;
     if (unprivileged && !why_not_unprivileged.empty()) {
       GTEST_SKIP() << why_not_unprivileged;
     }
@@ -57,7 +58,7 @@ TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
 // On a terminal every print shows at once, so an error on standard error
 // comes after the banner, in the order of the run. (The terminal shows each
 // line end as CR LF.)
-TEST_F(RunDriverE2eTest, TerminalShowsTheReportInTheOrderOfTheRun) {
+TEST_F(RunDriverE2eTest, PosixTerminalShowsTheReportInTheOrderOfTheRun) {
   const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
   EXPECT_EQ(result.out,
             "WYVO v0.02.\r\n\r\n"
@@ -110,15 +111,22 @@ TEST_F(RunDriverE2eTest, ReportCountsEveryMp3NameMet) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-// On Linux a directory opens for reading and fails at the first read: the
-// list ends at once, and the run ends normally.
-TEST_F(RunDriverE2eTest, ListThatFailsAtItsFirstReadIsAnEmptyList) {
+// A folder named descript.ion: on Linux it opens for reading and fails at
+// the first read, so the list ends at once and the run ends normally; the
+// Windows C runtime refuses to open it.
+TEST_F(RunDriverE2eTest, ListThatIsAFolder) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_EQ(::mkdir("descript.ion", 0755), 0);
   const RunResult result = run_tool();
-  EXPECT_EQ(result.out, report("", 0));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exit_status, 0);
+  if (windows_tool()) {
+    EXPECT_EQ(result.out, banner());
+    EXPECT_EQ(result.err, "Error open descript.ion: Permission denied\n");
+    EXPECT_EQ(result.exit_status, 1);
+  } else {
+    EXPECT_EQ(result.out, report("", 0));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
 }
 
 // The console may fail in every way; the files are tagged all the same.

@@ -16,7 +16,7 @@ class TerminalE2eTest : public ToolTest {
                            "31m\n"));
     for (const Row& row : ROWS) {
       if (row.exists) {
-        ASSERT_TRUE(write_file(row.name, ""));
+        ASSERT_TRUE(write_file(name_on_disk(row.name), ""));
       }
     }
     std::string list;
@@ -75,7 +75,7 @@ class TerminalE2eTest : public ToolTest {
   }
 };
 
-TEST_F(TerminalE2eTest, ControlsFromTheInputsShowAsQuestionMarks) {
+TEST_F(TerminalE2eTest, PosixControlsFromTheInputsShowAsQuestionMarks) {
   const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
   EXPECT_EQ(result.out, as_on_terminal(expected(
                             [](const Row& r) { return r.shown; }, true)));
@@ -89,7 +89,7 @@ TEST_F(TerminalE2eTest, ReportToAFileIsByteForByte) {
 }
 
 // Line-buffered on a terminal: each line shows at once and none is split.
-TEST_F(TerminalE2eTest, EveryLineIsOneWrite) {
+TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
   const std::string log = dir_ + "-writes.log";
   const RunResult result =

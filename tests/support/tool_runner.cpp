@@ -92,6 +92,27 @@ class ToolCopy {
   std::string path_;
 };
 
+// Windows-1252's bytes 0x80 to 0x9F as Unicode; 0 where it has none. The
+// bytes from 0xA0 on are Latin-1's.
+constexpr char16_t CP1252_HIGH[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 const std::string& unprivileged_tool() {
   static const ToolCopy copy;
   return copy.path();
@@ -164,6 +185,24 @@ const std::string& unprivileged_tool() {
 }
 
 }  // namespace
+
+std::string tool_path() {
+  const char* tool = std::getenv("WYVO_TOOL");
+  return tool != nullptr && *tool != '\0' ? tool : WYVO_BINARY;
+}
+
+bool windows_tool() { return tool_path().ends_with(".exe"); }
+
+std::string name_on_disk(std::string_view listed, bool utf8_list) {
+  if (!windows_tool() || utf8_list) return std::string(listed);
+  std::string name;
+  for (const char byte : listed) {
+    const auto code = static_cast<unsigned char>(byte);
+    append_utf8(name, code >= 0x80 && code < 0xA0 ? CP1252_HIGH[code - 0x80]
+                                                  : char32_t{code});
+  }
+  return name;
+}
 
 std::string banner() { return "WYVO v0.02.\n\n"; }
 
@@ -290,7 +329,7 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
   // Chosen before the child gives up root.
   const std::string tool = options.unprivileged && ::geteuid() == 0
                                ? unprivileged_tool()
-                               : std::string(WYVO_BINARY);
+                               : tool_path();
   const pid_t pid = ::fork();
   if (pid == 0) {
     exec_tool(options, tool, child_out,
@@ -316,6 +355,19 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
     result.out = read_all(out_fd);
   }
   result.err = read_all(err_fd);
+  if (windows_tool()) {
+    for (std::string* text : {&result.out, &result.err}) {
+      std::string lf;
+      for (std::size_t i = 0; i < text->size(); ++i) {
+        if ((*text)[i] == '\r' && i + 1 < text->size() &&
+            (*text)[i + 1] == '\n') {
+          continue;
+        }
+        lf += (*text)[i];
+      }
+      *text = lf;
+    }
+  }
   ::close(out_fd);
   ::close(err_fd);
   return result;

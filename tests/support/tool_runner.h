@@ -53,6 +53,22 @@ std::string summary(std::string_view artist, std::string_view album,
                     std::string_view year, std::string_view comment);
 std::string total(unsigned count);
 
+// The tool under test: WYVO_TOOL when set (such as a wyvo.exe, run through
+// WYVO_TOOL_WRAPPER=wine), else the tool of this build.
+std::string tool_path();
+
+// True when the tool under test is the Windows build. Its report is compared
+// with its CR LF line ends read as LF; where Windows' own rules differ, the
+// tests expect what Windows does.
+bool windows_tool();
+
+// The name on this file system of the file that the tool under test reaches
+// for the listed bytes `listed`: the same bytes, but for the Windows build
+// with a list without byte order mark, which reads them in its ANSI code page
+// (Windows-1252 under wine's default locale) and whose files wine keeps in
+// UTF-8.
+std::string name_on_disk(std::string_view listed, bool utf8_list = false);
+
 // The terminal's view of `text`: every LF shown as CR LF.
 std::string as_on_terminal(std::string text);
 
