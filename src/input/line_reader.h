@@ -42,8 +42,11 @@ class TextInput {
   friend bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line);
 
   // Reads the first bytes ahead, and drops them when they are the mark.
+  // (Both are used by read_line, a friend, which cppcheck does not see.)
+  // cppcheck-suppress unusedPrivateFunction
   void skip_byte_order_mark();
   // The next byte as stored, or EOF.
+  // cppcheck-suppress unusedPrivateFunction
   int next_byte();
 
   FilePtr file_;

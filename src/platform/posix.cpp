@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -98,10 +99,12 @@ bool resolve_link(const char* name, Reached& reached) {
     const bool last = rest.empty();
     // An empty last component (a text that ends in '/') is the folder
     // itself, already known to be one.
+    // (cppcheck follows only the first turn, before any link was read.)
     if (component.empty()) {
-      if (!last) continue;
+      if (!last) continue;  // cppcheck-suppress knownConditionTrueFalse
       component.push_back('.');
     }
+    // cppcheck-suppress knownConditionTrueFalse
     if (component == "." && !last) continue;
     Fd entry(::openat(folder.get(), component.c_str(),
                       O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -141,13 +144,11 @@ bool resolve_link(const char* name, Reached& reached) {
     }
     folder = std::move(entry);
   }
-  for (const uid_t owner : link_owners) {
-    if (owner != 0 && owner != reached.status.st_uid) {
-      errno = EACCES;
-      return false;
-    }
-  }
-  return true;
+  const bool owners_match = std::ranges::all_of(link_owners, [&](uid_t owner) {
+    return owner == 0 || owner == reached.status.st_uid;
+  });
+  if (!owners_match) errno = EACCES;
+  return owners_match;
 }
 
 // Opens `name` with `flags` (which hold O_NOFOLLOW), following a symbolic link
@@ -306,8 +307,8 @@ InputOpen open_input(const char* name) {
   if (fd < 0 && errno == ENOENT) {
     // Only when no entry has exactly this name: a dangling link still wins.
     struct stat status {};
-    std::string variant;
     if (::lstat(name, &status) != 0 && errno == ENOENT) {
+      std::string variant;
       if (!find_case_variant(name, variant, input.error)) return input;
       fd = open_following_links(variant.c_str(), INPUT_FLAGS, false, refused);
     } else {

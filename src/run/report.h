@@ -17,8 +17,10 @@ class Report {
   // Part of a line: the tool's own text, or text that comes from the inputs.
   struct Piece {
     // Implicit on purpose: a line is written as a list of its pieces.
+    // cppcheck-suppress noExplicitConstructor
     Piece(std::string_view text) : text(text) {}  // NOLINT
-    Piece(const char* text) : text(text) {}       // NOLINT
+    // cppcheck-suppress noExplicitConstructor
+    Piece(const char* text) : text(text) {}  // NOLINT
     Piece(std::string_view text, bool from_inputs)
         : text(text), from_inputs(from_inputs) {}
     std::string_view text;

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Cross-builds wyvo.exe and its ZIP with mingw-w64, checks what the exe
+# imports, runs the unit tests under wine, then the end-to-end and
+# interoperability tests of the Linux build against wyvo.exe (POSIX-only
+# tests, which say so in their names, are left out).
+#   scripts/windows-tests.sh [Linux build folder with its tests, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build=${1:-build}
+build=build-win
+ci=false
+[ "${CI:-}" = true ] && ci=true
+
+status=0
+scripts/install-packages.sh cmake make g++-mingw-w64-x86-64-posix wine \
+  googletest groff-base || status=$?
+if [ "$status" -ne 0 ]; then
+  $ci && { echo "CI: every package must be installed"; exit 1; }
+  [ "$status" -eq 3 ] && { echo "Windows tests not run: packages missing"; exit 0; }
+  exit "$status"
+fi
+[ -x "$linux_build/tests/wyvo_e2e_tests" ] ||
+  { echo "build the Linux tests first: scripts/run-tests.sh $linux_build"; exit 1; }
+
+start=$(date +%s)
+werror=OFF
+$ci && werror=ON
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DWYVO_WERROR="$werror" \
+  -DWYVO_ALL_TESTS="$($ci && echo ON || echo OFF)" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+(cd "$build" && cpack >/dev/null)
+ls -l "$build"/wyvo-*-win64.zip
+
+echo "== the exe needs only system DLLs"
+imports=$(x86_64-w64-mingw32-objdump -p "$build/wyvo.exe" |
+  sed -n 's/^\tDLL Name: //p' | sort)
+echo "$imports"
+unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ADVAPI32.dll' <<<"$imports" || true)
+[ -z "$unexpected" ] || { echo "unexpected imports: $unexpected"; exit 1; }
+
+# A wine prefix per user, made once; every wine process of this run uses it.
+export WINEDEBUG=-all
+export WINEPREFIX="$PWD/$build/wineprefix-$(id -u)"
+[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+echo "== unit tests under wine"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+
+echo "== end-to-end and interoperability tests against wyvo.exe"
+exe="$PWD/$build/wyvo.exe"
+wrapper="$PWD/$build/wyvo-under-wine"
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$exe" >"$wrapper"
+chmod 755 "$wrapper"
+export WYVO_TOOL="$exe" WYVO_TOOL_WRAPPER=wine
+"$linux_build/tests/wyvo_e2e_tests" --gtest_brief=1 --gtest_filter='-*Posix*'
+if [ -x "$linux_build/tests/wyvo_interop_tests" ]; then
+  "$linux_build/tests/wyvo_interop_tests" --gtest_brief=1
+elif $ci; then
+  echo "CI: the TagLib test must run"; exit 1
+fi
+/usr/bin/python3 tests/interop/mutagen_check.py "$wrapper" sample >/dev/null
+bash tests/interop/audio_untouched.sh "$wrapper" sample >/dev/null
+echo "Windows tests passed in $(($(date +%s) - start)) s"
