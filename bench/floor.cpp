@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -93,18 +94,18 @@ int main() {
           std::memcmp(marker, "TAG", 3) == 0) {
         position -= 128;
       }
-      ::pwrite(fd, record, sizeof record, position);
+      std::ignore = ::pwrite(fd, record, sizeof record, position);
       ::close(fd);
       ++count;
     }
     if (pending >= REPORT_BLOCK || terminal) {
-      ::write(STDOUT_FILENO, report, pending);
+      std::ignore = ::write(STDOUT_FILENO, report, pending);
       pending = 0;
     }
   }
   pending += std::snprintf(report + pending, 64,
                            "\nTotal %u files. End Of Mission...\n", count);
-  ::write(STDOUT_FILENO, report, pending);
+  std::ignore = ::write(STDOUT_FILENO, report, pending);
   std::free(list);
   std::free(settings);
   return 0;
