@@ -222,6 +222,10 @@ bool find_case_variant(const char* name, std::string& found, OpenError& error) {
 
 // A closed standard descriptor would be handed to the next file opened, and
 // the report would then be written into it: park /dev/null there instead.
+// No test can show that fault today: the two inputs are opened first and
+// held for the whole run, so they take any closed descriptor among 0 to 2
+// (read-only, where the report's writes fail harmlessly) and no MP3 file can
+// land on one. This keeps it so whatever the order of opens becomes.
 void keep_standard_descriptors_open() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
