@@ -48,6 +48,19 @@ class PosixLinksE2eTest : public StandardSettingsTest {
     return path;
   }
 
+  // x.mp3 and `links` - 1 more links before a file outside; returns the file.
+  std::string chain(int links) {
+    const std::string file = outside_file("root.mp3");
+    std::string target = file;
+    for (int i = 1; i < links; ++i) {
+      const std::string name = "l" + std::to_string(i);
+      EXPECT_TRUE(link(target, name));
+      target = name;
+    }
+    EXPECT_TRUE(link(target, "x.mp3"));
+    return file;
+  }
+
   std::string outside_;  // a folder beside the test's folder
 };
 
@@ -117,29 +130,9 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
          return file;
        },
        true},
-      {"chain of 40 links",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(file, "l1"));
-         for (int i = 2; i < 40; ++i) {
-           EXPECT_TRUE(
-               link("l" + std::to_string(i - 1), "l" + std::to_string(i)));
-         }
-         EXPECT_TRUE(link("l39", "x.mp3"));
-         return file;
-       },
+      {"chain of 40 links", [](PosixLinksE2eTest& t) { return t.chain(40); },
        true},
-      {"chain of 41 links",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(file, "l1"));
-         for (int i = 2; i < 41; ++i) {
-           EXPECT_TRUE(
-               link("l" + std::to_string(i - 1), "l" + std::to_string(i)));
-         }
-         EXPECT_TRUE(link("l40", "x.mp3"));
-         return file;
-       },
+      {"chain of 41 links", [](PosixLinksE2eTest& t) { return t.chain(41); },
        false},
       {"link to a device",
        [](PosixLinksE2eTest&) {

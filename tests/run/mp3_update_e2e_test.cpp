@@ -15,17 +15,10 @@ namespace {
 
 class Mp3UpdateE2eTest : public StandardSettingsTest {};
 
-std::string bytes_with_tag_at(std::size_t length, std::size_t offset,
-                              const char* marker) {
-  std::string bytes(length, 'a');
-  bytes.replace(offset, std::strlen(marker), marker);
-  return bytes;
-}
-
 // Where the record goes is the unit tests' (tests/tag/mp3_file_test.cpp);
 // here the built tool does it once, from the list's title.
 TEST_F(Mp3UpdateE2eTest, BuiltToolReplacesAnOldRecord) {
-  ASSERT_TRUE(write_file("f.mp3", bytes_with_tag_at(300, 172, "TAG")));
+  ASSERT_TRUE(write_file("f.mp3", bytes_with_marker_at(300, 172, "TAG")));
   ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("f.mp3\n", 1));
@@ -235,7 +228,7 @@ struct FailedCloseCase {
 // still the same file. The report says "write error" in every case.
 TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
   const std::string untagged(300, 'a');
-  const std::string tagged = bytes_with_tag_at(300, 172, "TAG");
+  const std::string tagged = bytes_with_marker_at(300, 172, "TAG");
   const FailedCloseCase cases[] = {
       {"append", untagged, SwapIn::Nothing, false},
       {"replacement", tagged, SwapIn::Nothing, false},

@@ -11,6 +11,13 @@ std::string pad(std::string_view value, std::size_t width) {
   return field;
 }
 
+std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
+                                 std::string_view marker) {
+  std::string bytes(length, 'a');
+  bytes.replace(offset, marker.size(), marker);
+  return bytes;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -12,6 +12,10 @@ namespace wyvo::testing {
 // `value` cut or padded with blanks to `width` bytes.
 std::string pad(std::string_view value, std::size_t width);
 
+// `length` bytes 'a', with `marker` at `offset`.
+std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
+                                 std::string_view marker);
+
 // The whole file; "" when it cannot be read.
 std::string read_file(const std::string& path);
 

@@ -1,7 +1,7 @@
-#include "support/streams.h"
-
 #include <cerrno>
 #include <cstring>
+
+#include "support/streams.h"
 
 namespace wyvo::testing {
 namespace {

@@ -40,13 +40,6 @@ TEST(Mp3FileTest, ExtensionTest) {
 
 class Mp3PlacementTest : public TempFolderTest {};
 
-std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
-                                 const char* marker) {
-  std::string bytes(length, 'a');
-  bytes.replace(offset, std::strlen(marker), marker);
-  return bytes;
-}
-
 struct PlacementCase {
   const char* name;
   std::string before;
