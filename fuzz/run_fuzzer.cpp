@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "invariants.h"
+#include "support/bytes.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -27,15 +26,8 @@ constexpr const char* FILE_NAMES[] = {"a.mp3", "B.MP3",  "c d.mp3",
                                       "e.txt", "f.mp3x", "g.Mp3"};
 constexpr const char* DIRECTORY_NAME = "dir.mp3";
 
-std::string read_bytes(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void write_bytes(const char* name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  require(out.good(), "test file written");
+  require(wyvo::testing::write_file(name, bytes), "test file written");
 }
 
 bool is_record(std::string_view bytes) {
@@ -116,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string list_without_crs = list;
   std::erase(list_without_crs, '\r');
   for (const auto& [name, old_bytes] : before) {
-    const std::string new_bytes = read_bytes(name.c_str());
+    const std::string new_bytes = wyvo::testing::read_file(name);
     require(is_allowed_change(old_bytes, new_bytes),
             "a file is unchanged or gets exactly one new record");
     if (list_without_crs.find(name) == std::string::npos) {
