@@ -56,18 +56,18 @@ TEST(LineReaderTest, ByteFilterAndLineLengths) {
       {"empty lines", "\n\r\n", {{"\n", ""}, {"\n", ""}}},
   };
   for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
     TextInput input = input_from(c.input);
     LineBuffer line{};
     for (const Line& expected : c.lines) {
-      ASSERT_TRUE(read_line(input, line)) << c.name;
+      ASSERT_TRUE(read_line(input, line));
       // The stored bytes, then the terminating NUL.
       EXPECT_EQ(std::string(line.data(), expected.stored.size() + 1),
-                expected.stored + '\0')
-          << c.name;
-      EXPECT_EQ(line_content(line), expected.content) << c.name;
+                expected.stored + '\0');
+      EXPECT_EQ(line_content(line), expected.content);
     }
-    EXPECT_FALSE(read_line(input, line)) << c.name;
-    EXPECT_FALSE(read_line(input, line)) << c.name << ": no line stays so";
+    EXPECT_FALSE(read_line(input, line));
+    EXPECT_FALSE(read_line(input, line)) << "no line stays so";
   }
 }
 

@@ -147,15 +147,16 @@ TEST_F(RunDriverE2eTest, FailingConsoleDoesNotStopTheRun) {
   for (int i = 0; i < FILES; ++i) list += file_name(i) + " Title\n";
   ASSERT_TRUE(write_file("descript.ion", list));
   for (const auto& [name, console] : consoles) {
+    SCOPED_TRACE(name);
     for (int i = 0; i < FILES; ++i) {
       ASSERT_TRUE(write_file(file_name(i), "audio"));
     }
     const RunResult result = run_tool({.stdout_to = console});
-    EXPECT_EQ(result.exit_status, 0) << name;
-    EXPECT_EQ(result.err, "") << name;
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
     for (int i = 0; i < FILES; ++i) {
       ASSERT_EQ(read_file(file_name(i)), "audio" + standard_record("Title"))
-          << name << " file " << i;
+          << "file " << i;
     }
   }
 }
