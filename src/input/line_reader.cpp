@@ -15,7 +15,7 @@ constexpr std::array<int, 3> BYTE_ORDER_MARK{0xEF, 0xBB, 0xBF};
 void TextInput::skip_byte_order_mark() {
   started_ = true;
   for (const int mark_byte : BYTE_ORDER_MARK) {
-    const int byte = std::getc(file_.get());
+    const int byte = stored_byte();
     ahead_[ahead_count_++] = byte;
     if (byte != mark_byte) return;
   }
@@ -23,9 +23,11 @@ void TextInput::skip_byte_order_mark() {
   began_with_mark_ = true;
 }
 
-int TextInput::next_byte() {
-  if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];
-  return std::getc(file_.get());
+int TextInput::refill() {
+  buffered_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+  taken_ = 0;
+  if (buffered_ == 0) return EOF;
+  return buffer_[taken_++];
 }
 
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {

@@ -42,12 +42,21 @@ class TextInput {
   friend bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line);
 
   // Reads the first bytes ahead, and drops them when they are the mark.
-  // (Both are used by read_line, a friend, which cppcheck does not see.)
+  // (Used by read_line, a friend, which cppcheck does not see.)
   // cppcheck-suppress unusedPrivateFunction
   void skip_byte_order_mark();
-  // The next byte as stored, or EOF.
+  // The next byte of the file, or EOF. The reader takes the bytes from a
+  // block of its own, filled by one fread, rather than a call per byte.
+  int stored_byte() {
+    return taken_ < buffered_ ? buffer_[taken_++] : refill();
+  }
+  int refill();
+  // The next byte as stored, the mark's look-ahead first, or EOF.
   // cppcheck-suppress unusedPrivateFunction
-  int next_byte();
+  int next_byte() {
+    if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];
+    return stored_byte();
+  }
 
   FilePtr file_;
   State state_ = State::Reading;
@@ -57,6 +66,9 @@ class TextInput {
   std::array<int, 3> ahead_{};
   std::size_t ahead_count_ = 0;
   std::size_t ahead_next_ = 0;
+  std::array<unsigned char, 4096> buffer_{};
+  std::size_t buffered_ = 0;
+  std::size_t taken_ = 0;
 };
 
 // Reads the next line into `line`: its bytes (a LF, when it has one, is the
