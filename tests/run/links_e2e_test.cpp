@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "support/tool_runner.h"
@@ -193,6 +194,39 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
                 c.tagged ? before + standard_record("Linked") : before);
     }
   }
+}
+
+// What a link leads to is judged from the held final step, before anything
+// is opened: a device (a tape rewinds when closed), a FIFO or a folder is
+// never opened for reading or writing.
+TEST_F(PosixLinksE2eTest, LinkToAnythingButAFileIsNotOpened) {
+  if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
+  ASSERT_EQ(::mkfifo((outside_ + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((outside_ + "/folder").c_str(), 0755), 0);
+  const std::pair<std::string, std::string> targets[] = {
+      {"/dev/zero", "zero"},
+      {outside_ + "/fifo", "fifo"},
+      {outside_ + "/folder", "folder"},
+  };
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
+  const std::string log = dir_ + "-opens.log";
+  for (const auto& [target, last] : targets) {
+    SCOPED_TRACE(target);
+    std::remove("x.mp3");
+    ASSERT_TRUE(link(target, "x.mp3"));
+    const RunResult result =
+        run_tool({.trace_to = log, .trace_calls = "open,openat"});
+    EXPECT_EQ(result.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));
+    std::istringstream opens(read_file(log));
+    int held = 0;
+    for (std::string line; std::getline(opens, line);) {
+      if (line.find("\"" + last + "\"") == std::string::npos) continue;
+      EXPECT_NE(line.find("O_PATH"), std::string::npos) << line;
+      ++held;
+    }
+    EXPECT_GT(held, 0) << "the walk reached it";
+  }
+  std::remove(log.c_str());
 }
 
 struct InputLinkCase {

@@ -93,7 +93,7 @@ TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
   const std::string log = dir_ + "-writes.log";
   const RunResult result =
-      run_tool({.stdout_to = StdoutTo::Terminal, .trace_writes_to = log});
+      run_tool({.stdout_to = StdoutTo::Terminal, .trace_to = log});
   const std::vector<std::string> writes = traced_writes(read_file(log));
   std::remove(log.c_str());
   EXPECT_EQ(result.exit_status, 0);

@@ -157,17 +157,25 @@ const std::string& unprivileged_tool() {
     std::istringstream split(wrapper);
     for (std::string word; split >> word;) words.push_back(word);
   }
-  if (!options.trace_writes_to.empty()) {
+  if (!options.trace_to.empty()) {
     // LeakSanitizer cannot work under ptrace.
     std::string asan = "detect_leaks=0";
     if (const char* previous = std::getenv("ASAN_OPTIONS")) {
       asan = std::string(previous) + ":" + asan;
     }
     ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    const std::vector<std::string> strace = {
-        "strace", "-f",          "-qq", "-xx",
-        "-s",     "65536",       "-e",  "trace=write",
-        "-e",     "signal=none", "-o",  options.trace_writes_to};
+    std::vector<std::string> strace = {"strace",
+                                       "-f",
+                                       "-qq",
+                                       "-e",
+                                       "trace=" + options.trace_calls,
+                                       "-e",
+                                       "signal=none",
+                                       "-o",
+                                       options.trace_to};
+    if (options.trace_calls == "write") {
+      strace.insert(strace.end(), {"-xx", "-s", "65536"});
+    }
     words.insert(words.begin(), strace.begin(), strace.end());
   }
   const bool wrapped = !words.empty();

@@ -36,9 +36,10 @@ struct RunOptions {
   // NAME=VALUE settings for the fault-injection library, which is preloaded
   // into the tool when there are any (tests/faults/fault_injection.cpp).
   std::vector<std::string> faults;
-  // When set, the tool runs under strace, which logs its write() calls to
-  // this file.
-  std::string trace_writes_to;
+  // When set, the tool runs under strace, which logs its `trace_calls` to
+  // this file (written data in full, as \x escapes).
+  std::string trace_to;
+  std::string trace_calls = "write";
 };
 
 struct RunResult {
