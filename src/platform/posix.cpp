@@ -151,41 +151,55 @@ bool resolve_link(const char* name, Reached& reached) {
   return owners_match;
 }
 
+// A file opened by open_following_links, or why not (errno set).
+struct Opening {
+  Fd file;
+  // A link the rule refuses, or a file swapped in between the check and the
+  // open (errno EACCES), as against the system's own failures.
+  bool refused = false;
+  bool stated = false;  // `status` is the open file's already
+  struct stat status {};
+};
+
 // Opens `name` with `flags` (which hold O_NOFOLLOW), following a symbolic link
 // only under the link rule. With `regular_only`, anything but a regular file
-// reached through a link is ENOENT, and is not opened. `refused` tells a link
-// the rule refuses, or a file swapped in between the check and the open
-// (errno EACCES), from the system's own failures.
-int open_following_links(const char* name, int flags, bool regular_only,
-                         bool& refused) {
-  refused = false;
-  const int fd = ::open(name, flags);
-  if (fd >= 0 || errno != ELOOP) return fd;
+// reached through a link is ENOENT, and is not opened.
+Opening open_following_links(const char* name, int flags, bool regular_only) {
+  Opening opening;
+  opening.file = Fd(::open(name, flags));
+  if (opening.file.get() >= 0 || errno != ELOOP) return opening;
 
   Reached reached;
   if (!resolve_link(name, reached)) {
-    refused = errno == EACCES;
-    return -1;
+    opening.refused = errno == EACCES;
+    return opening;
   }
   if (regular_only && !is_regular_file(reached.status)) {
     errno = ENOENT;
-    return -1;
+    return opening;
   }
   Fd file(::openat(reached.folder.get(), reached.name.c_str(), flags));
   if (file.get() < 0) {
     // Renamed to a link meanwhile: not the file that was checked.
-    refused = errno == ELOOP;
-    if (refused) errno = EACCES;
-    return -1;
+    opening.refused = errno == ELOOP;
+    if (opening.refused) errno = EACCES;
+    return opening;
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return -1;
-  if (identity_of(status) != identity_of(reached.status)) {
-    refused = true;
+  if (::fstat(file.get(), &opening.status) != 0) return opening;
+  if (identity_of(opening.status) != identity_of(reached.status)) {
+    opening.refused = true;
     errno = EACCES;
-    return -1;
+    return opening;
   }
-  return file.release();
+  opening.stated = true;
+  opening.file = std::move(file);
+  return opening;
+}
+
+// The status of an opened file, asking the system only when the opening has
+// not already.
+bool status_of(Opening& opening) {
+  return opening.stated || ::fstat(opening.file.get(), &opening.status) == 0;
 }
 
 char fold_letter(char byte) {
@@ -259,28 +273,24 @@ const char* error_text(OpenError error) {
 
 UpdateFile open_for_update(const char* name, NameCoding /*coding*/) {
   UpdateFile update;
-  bool refused = false;
-  Fd file(open_following_links(name, O_RDWR | UPDATE_FLAGS, true, refused));
-  struct stat status {};
-  if (file.get() < 0) {
-    if (refused) return update;
+  Opening opening = open_following_links(name, O_RDWR | UPDATE_FLAGS, true);
+  if (opening.file.get() < 0) {
+    if (opening.refused) return update;
     // A regular file that can still be read is one we may not write;
     // anything else is not there for us.
-    const Fd readable(
-        open_following_links(name, O_RDONLY | UPDATE_FLAGS, true, refused));
-    if (readable.get() >= 0 && ::fstat(readable.get(), &status) == 0 &&
-        is_regular_file(status)) {
+    Opening readable =
+        open_following_links(name, O_RDONLY | UPDATE_FLAGS, true);
+    if (readable.file.get() >= 0 && status_of(readable) &&
+        is_regular_file(readable.status)) {
       update.status = OpenStatus::NotWritable;
     }
     return update;
   }
-  if (::fstat(file.get(), &status) != 0 || !is_regular_file(status)) {
-    return update;
-  }
+  if (!status_of(opening) || !is_regular_file(opening.status)) return update;
   update.status = OpenStatus::Opened;
-  update.handle = file.release();
-  update.identity = identity_of(status);
-  update.length = status.st_size;
+  update.handle = opening.file.release();
+  update.identity = identity_of(opening.status);
+  update.length = opening.status.st_size;
   return update;
 }
 
@@ -306,15 +316,15 @@ bool close_file(int handle) {
 
 InputOpen open_input(const char* name) {
   InputOpen input;
-  bool refused = false;
-  int fd = open_following_links(name, INPUT_FLAGS, false, refused);
+  int fd = open_following_links(name, INPUT_FLAGS, false).file.release();
   if (fd < 0 && errno == ENOENT) {
     // Only when no entry has exactly this name: a dangling link still wins.
     struct stat status {};
     if (::lstat(name, &status) != 0 && errno == ENOENT) {
       std::string variant;
       if (!find_case_variant(name, variant, input.error)) return input;
-      fd = open_following_links(variant.c_str(), INPUT_FLAGS, false, refused);
+      fd = open_following_links(variant.c_str(), INPUT_FLAGS, false)
+               .file.release();
     } else {
       errno = ENOENT;
     }
