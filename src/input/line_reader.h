@@ -31,7 +31,6 @@ class TextInput {
  public:
   explicit TextInput(FilePtr file) : file_(std::move(file)) {}
 
-  [[nodiscard]] bool is_open() const { return file_ != nullptr; }
   // True once the first read has found a UTF-8 byte order mark.
   [[nodiscard]] bool began_with_mark() const { return began_with_mark_; }
   void close() { file_.reset(); }

@@ -34,8 +34,6 @@ class Report {
   // hide a line; elsewhere every byte is written as it is.
   void print(std::initializer_list<Piece> pieces) const;
 
-  [[nodiscard]] std::FILE* stream() const { return out_; }
-
  private:
   std::FILE* out_;
   bool terminal_;

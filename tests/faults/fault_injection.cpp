@@ -45,9 +45,10 @@ int failed_closes = 0;
 bool swapped_before_open = false;
 
 void swap_before_open(int dirfd, const char* path, int flags) {
-  const char* spec = std::getenv("WYVO_SWAP_BEFORE_OPEN");
-  if (spec == nullptr || swapped_before_open || (flags & O_PATH) != 0) return;
-  const std::string rule(spec);
+  const char* setting = std::getenv("WYVO_SWAP_BEFORE_OPEN");
+  if (setting == nullptr || swapped_before_open || (flags & O_PATH) != 0)
+    return;
+  const std::string rule(setting);
   const std::size_t equals = rule.find('=');
   if (equals == std::string::npos) return;
   if (last_component(path) != rule.substr(0, equals)) return;

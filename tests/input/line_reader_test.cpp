@@ -21,6 +21,21 @@ struct ReaderCase {
   std::vector<Line> lines;
 };
 
+// Reads the row's input to its end: each line as the row gives it (the
+// stored bytes, then the terminating NUL), then no line, and no line again.
+void expect_lines(const ReaderCase& c) {
+  TextInput input = input_from(c.input);
+  LineBuffer line{};
+  for (const Line& expected : c.lines) {
+    ASSERT_TRUE(read_line(input, line));
+    EXPECT_EQ(std::string(line.data(), expected.stored.size() + 1),
+              expected.stored + '\0');
+    EXPECT_EQ(line_content(line), expected.content);
+  }
+  EXPECT_FALSE(read_line(input, line));
+  EXPECT_FALSE(read_line(input, line)) << "no line stays so";
+}
+
 TEST(LineReaderTest, ByteFilterAndLineLengths) {
   const std::string a253(253, 'a');
   const std::string a254(254, 'a');
@@ -57,17 +72,7 @@ TEST(LineReaderTest, ByteFilterAndLineLengths) {
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TextInput input = input_from(c.input);
-    LineBuffer line{};
-    for (const Line& expected : c.lines) {
-      ASSERT_TRUE(read_line(input, line));
-      // The stored bytes, then the terminating NUL.
-      EXPECT_EQ(std::string(line.data(), expected.stored.size() + 1),
-                expected.stored + '\0');
-      EXPECT_EQ(line_content(line), expected.content);
-    }
-    EXPECT_FALSE(read_line(input, line));
-    EXPECT_FALSE(read_line(input, line)) << "no line stays so";
+    expect_lines(c);
   }
 }
 
@@ -109,15 +114,7 @@ TEST(LineReaderTest, ByteOrderMarkFirstIsNotRead) {
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TextInput input = input_from(c.input);
-    LineBuffer line{};
-    for (const Line& expected : c.lines) {
-      ASSERT_TRUE(read_line(input, line));
-      EXPECT_EQ(std::string(line.data(), expected.stored.size() + 1),
-                expected.stored + '\0');
-      EXPECT_EQ(line_content(line), expected.content);
-    }
-    EXPECT_FALSE(read_line(input, line));
+    expect_lines(c);
   }
 }
 
