@@ -1,10 +1,11 @@
 // MemoryStream on Windows, which has no open_memstream: a temporary file,
 // read back whole.
 #include "support/memory_stream.h"
+#include "support/temporary_file.h"
 
 namespace wyvo::testing {
 
-MemoryStream::MemoryStream() : stream_(std::tmpfile()) {}
+MemoryStream::MemoryStream() : stream_(temporary_file()) {}
 
 MemoryStream::~MemoryStream() {
   if (stream_ != nullptr) std::fclose(stream_);

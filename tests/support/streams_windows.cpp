@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "support/streams.h"
+#include "support/temporary_file.h"
 
 namespace wyvo::testing {
 
 TextInput input_from(const std::string& bytes) {
-  std::FILE* file = std::tmpfile();
+  std::FILE* file = temporary_file();
   if (file != nullptr) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
