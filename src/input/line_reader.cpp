@@ -12,15 +12,20 @@ constexpr std::array<int, 3> BYTE_ORDER_MARK{0xEF, 0xBB, 0xBF};
 
 }  // namespace
 
-void TextInput::skip_byte_order_mark() {
+void TextInput::start() {
   started_ = true;
-  for (const int mark_byte : BYTE_ORDER_MARK) {
-    const int byte = stored_byte();
-    ahead_[ahead_count_++] = byte;
-    if (byte != mark_byte) return;
+  for (int& byte : ahead_) {
+    byte = stored_byte();
+    ++ahead_count_;
+    if (byte == EOF) break;
   }
-  ahead_count_ = 0;
-  began_with_mark_ = true;
+  if (ahead_count_ == ahead_.size() && ahead_ == BYTE_ORDER_MARK) {
+    ahead_count_ = 0;
+    began_with_mark_ = true;
+  }
+  began_with_utf16_mark_ =
+      ahead_count_ >= 2 && ((ahead_[0] == 0xFF && ahead_[1] == 0xFE) ||
+                            (ahead_[0] == 0xFE && ahead_[1] == 0xFF));
 }
 
 int TextInput::refill() {
@@ -32,7 +37,7 @@ int TextInput::refill() {
 
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   if (input.state_ != TextInput::State::Reading) return false;
-  if (!input.started_) input.skip_byte_order_mark();
+  if (!input.started_) input.start();
 
   std::size_t stored = 0;
   while (stored < LINE_CAPACITY - 1) {

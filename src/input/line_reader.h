@@ -29,10 +29,17 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // failed (a read error), it stays so.
 class TextInput {
  public:
+  TextInput() = default;  // no file: reads nothing
   explicit TextInput(FilePtr file) : file_(std::move(file)) {}
 
   // True once the first read has found a UTF-8 byte order mark.
   [[nodiscard]] bool began_with_mark() const { return began_with_mark_; }
+  // True when the file begins with a UTF-16 byte order mark (FF FE or
+  // FE FF): text this reader cannot take. Reads the first bytes ahead.
+  [[nodiscard]] bool holds_utf16() {
+    if (!started_) start();
+    return began_with_utf16_mark_;
+  }
   void close() { file_.reset(); }
 
  private:
@@ -40,10 +47,9 @@ class TextInput {
 
   friend bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line);
 
-  // Reads the first bytes ahead, and drops them when they are the mark.
-  // (Used by read_line, a friend, which cppcheck does not see.)
-  // cppcheck-suppress unusedPrivateFunction
-  void skip_byte_order_mark();
+  // Reads the first three bytes ahead, and drops them when they are the
+  // UTF-8 mark.
+  void start();
   // The next byte of the file, or EOF. The reader takes the bytes from a
   // block of its own, filled by one fread, rather than a call per byte.
   int stored_byte() {
@@ -61,7 +67,8 @@ class TextInput {
   State state_ = State::Reading;
   bool started_ = false;
   bool began_with_mark_ = false;
-  // Bytes read ahead while looking for the mark, still to be delivered.
+  bool began_with_utf16_mark_ = false;
+  // Bytes read ahead while looking for a mark, still to be delivered.
   std::array<int, 3> ahead_{};
   std::size_t ahead_count_ = 0;
   std::size_t ahead_next_ = 0;

@@ -14,9 +14,9 @@ struct SettingsLine {
 };
 
 void print_field(const Report& report, std::string_view label,
-                 std::span<const char> field) {
-  report.print(
-      {label, Report::from_inputs({field.data(), field.size()}), "]\n"});
+                 std::span<const char> field, platform::NameCoding coding) {
+  report.print({label, Report::from_inputs({field.data(), field.size()}, coding),
+                "]\n"});
 }
 
 }  // namespace
@@ -44,11 +44,12 @@ bool read_settings(TextInput& settings, std::span<char, LINE_CAPACITY> line,
   return true;
 }
 
-void print_settings_summary(const TagFields& fields, const Report& report) {
-  print_field(report, " Artist: [", fields.artist);
-  print_field(report, "  Album: [", fields.album);
-  print_field(report, "   Year: [", fields.year);
-  print_field(report, "Comment: [", fields.comment);
+void print_settings_summary(const TagFields& fields, const Report& report,
+                            platform::NameCoding coding) {
+  print_field(report, " Artist: [", fields.artist, coding);
+  print_field(report, "  Album: [", fields.album, coding);
+  print_field(report, "   Year: [", fields.year, coding);
+  print_field(report, "Comment: [", fields.comment, coding);
   report.print({"=========================================\n\n"});
 }
 

@@ -1,6 +1,8 @@
-// The few system calls the tool makes, behind one seam: one source file per
-// platform implements them (posix.cpp here), and the logic calls nothing else
-// of the system.
+// The system calls the tool makes, behind one seam. Each platform has one
+// source file that implements it (posix.cpp, windows.cpp; CMake builds the
+// system's own), and the logic calls nothing else of the system. The seam
+// offers primitives; what the tool makes of their answers (a skip line, an
+// error text) is decided above it.
 #ifndef WYVO_PLATFORM_PLATFORM_H_
 #define WYVO_PLATFORM_PLATFORM_H_
 
@@ -8,59 +10,111 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace wyvo::platform {
 
-// Which file an open handle is, whatever name reached it.
+// An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle NO_HANDLE = -1;
+
+// Closes `handle`, which is gone afterwards even when this returns false.
+[[nodiscard]] bool close_handle(NativeHandle handle);
+
+// Owns one open file and closes it when it goes, unless it was closed or
+// released before. The one owner of a handle, on both sides of the seam.
+class File {
+ public:
+  File() = default;
+  explicit File(NativeHandle handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(std::exchange(other.handle_, NO_HANDLE)) {}
+  File& operator=(File&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() {
+    if (is_open()) std::ignore = close_handle(handle_);
+  }
+
+  [[nodiscard]] bool is_open() const { return handle_ != NO_HANDLE; }
+  [[nodiscard]] NativeHandle get() const { return handle_; }
+  [[nodiscard]] NativeHandle release() {
+    return std::exchange(handle_, NO_HANDLE);
+  }
+  // Closes now and says whether the close succeeded; never retried.
+  [[nodiscard]] bool close() { return close_handle(release()); }
+
+ private:
+  NativeHandle handle_ = NO_HANDLE;
+};
+
+// Which file an open handle is, whatever name reached it: the device and
+// inode on POSIX; on Windows the volume and the file's 128-bit id (ReFS
+// has no unique 64-bit index).
 struct FileIdentity {
   std::uint64_t device = 0;
+  std::uint64_t index_high = 0;
   std::uint64_t index = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// An error of an open: a system error number, or one of the tool's own.
-using OpenError = int;
-// More than one entry of the folder matches the name but for letter case.
-inline constexpr OpenError CASE_AMBIGUOUS = -1;
+// How the names of a list are written. POSIX systems take names as bytes
+// whatever the coding. Windows reads Bytes in the ANSI code page, then in
+// the OEM one, then as UTF-8; Utf8 (a list that starts with a byte order
+// mark) only as UTF-8. Ansi and Oem say which code page reached a file.
+enum class NameCoding { Bytes, Utf8, Ansi, Oem };
 
-// The text shown after an open-failure prefix.
-[[nodiscard]] const char* error_text(OpenError error);
+enum class Access { ReadOnly, ReadWrite };
 
 enum class OpenStatus {
-  Opened,       // a regular file, open for reading and writing
-  NotFound,     // no regular file of that name can be reached for reading
-  NotWritable,  // a regular file that can be read but not written
+  Opened,    // a regular file, open with the access asked for
+  NotFound,  // nothing of that name, or nothing but a regular file
+  Denied,    // the system does not give this access to what is there
+  Refused,   // the link rule refused the way there (POSIX only)
 };
 
-// How the names of a list are written: as bytes of the system's own 8-bit
-// code page, or as UTF-8 (a list that starts with a byte order mark). POSIX
-// systems take names as bytes either way.
-enum class NameCoding { Bytes, Utf8 };
-
-// A listed file opened for its update.
-struct UpdateFile {
+// A listed file, opened or not.
+struct ListedFile {
   OpenStatus status = OpenStatus::NotFound;
-  int handle = -1;  // open when status is Opened
+  File file;  // open when status is Opened
   FileIdentity identity;
   std::int64_t length = 0;
 };
 
-// Opens the file `name` of the current folder for reading and writing as raw
-// bytes, never creating or truncating it. A symbolic link is followed only
-// when every link on the way belongs to root or to the owner of the file it
-// ends at; anything but a regular file is NotFound, and is not opened at all
-// when a link leads to it.
-[[nodiscard]] UpdateFile open_for_update(const char* name, NameCoding coding);
+// Opens the listed file `name` (NUL-terminated, written as `coding` says)
+// of the current folder as raw bytes, never creating or truncating it, and
+// shares no writing with other programs where the system can say so
+// (Windows). A name that the system would read as a path is NotFound: on
+// POSIX one that holds '/', on Windows one that holds '\', '/' or ':' once
+// read in its code page. On POSIX a symbolic link is followed only under the
+// link rule: every link on the way is on a file system that follows links
+// itself and is not procfs, the walk takes at most 40 links and 1,024
+// components, and it ends at a regular file whose own name ends in ".mp3"
+// (any case) and whose owner owns every link met, or root does. Anything
+// but a regular file is not opened when a link leads to it.
+[[nodiscard]] ListedFile open_listed_file(const char* name, Access access,
+                                          NameCoding coding);
 
 // Reads or writes all of `bytes` at `offset`; false when fewer were moved.
-[[nodiscard]] bool read_at(int handle, std::span<unsigned char> bytes,
+[[nodiscard]] bool read_at(NativeHandle handle, std::span<unsigned char> bytes,
                            std::int64_t offset);
-[[nodiscard]] bool write_at(int handle, std::span<const unsigned char> bytes,
+[[nodiscard]] bool write_at(NativeHandle handle,
+                            std::span<const unsigned char> bytes,
                             std::int64_t offset);
 // Cuts the file to `length` bytes.
-[[nodiscard]] bool truncate_to(int handle, std::int64_t length);
-// Closes `handle`, which is gone afterwards even when this returns false.
-[[nodiscard]] bool close_file(int handle);
+[[nodiscard]] bool truncate_to(NativeHandle handle, std::int64_t length);
+
+// An error of an input's open: a system error number, or this one.
+using OpenError = int;
+// More than one entry of the folder matches the name but for letter case.
+inline constexpr OpenError CASE_AMBIGUOUS = -1;
+
+// The system's text for a system error number.
+[[nodiscard]] const char* error_text(OpenError error);
 
 // An input file opened for reading, or the reason it is not.
 struct InputOpen {
@@ -68,18 +122,40 @@ struct InputOpen {
   OpenError error = 0;
 };
 
-// Opens the text input `name` of the current folder for reading, under the
-// link rule of open_for_update, with EACCES for a link it refuses. When the
-// folder holds no entry of exactly that name, the one entry whose name
-// differs only in ASCII letter case is opened instead.
+// Opens the text input `name` of the current folder for reading. On POSIX,
+// when the folder holds no entry of exactly that name, the one entry whose
+// name differs only in ASCII letter case is opened instead (on Windows the
+// system matches names so itself), and a symbolic link is followed under
+// the link rule of open_listed_file, except that it must end at a regular
+// file named `name` but for ASCII case; a link it refuses is EACCES.
 [[nodiscard]] InputOpen open_input(const char* name);
 
 // Prepares the standard streams and signals for a run, before any output,
-// and says whether standard output is a terminal. On a terminal standard
-// output is line-buffered, elsewhere written in blocks; standard error is
-// unbuffered. A console that fails, or a file-size limit, turns into failed
-// writes instead of ending the process.
+// and says whether standard output is a terminal (on Windows: a console, or
+// the pipe of a mintty or MSYS terminal). Standard output is written in
+// blocks (the report flushes each line itself on a terminal) and standard
+// error unbuffered. A console that fails, or a file-size limit, turns into
+// failed writes instead of ending the process.
 [[nodiscard]] bool set_up_console();
+
+// How the report shows the listed name `name`, written as `coding` says: on
+// Windows read in the code page that reaches its file (Ansi, Oem or Utf8),
+// or, when none does, in the ANSI code page (UTF-8 after a mark); on POSIX
+// as bytes. Asks the system only where console_takes_characters().
+[[nodiscard]] NameCoding shown_coding(const char* name, NameCoding coding);
+
+// Whether standard output is a console that takes characters rather than
+// bytes (a Windows console); set_up_console() has found it out.
+[[nodiscard]] bool console_takes_characters();
+
+// Reads `text`, written as `coding` says, into UTF-16 in `out`, which holds
+// at least `text.size()` units; returns the units written. Bytes are read in
+// the ANSI code page. Used only where console_takes_characters().
+[[nodiscard]] std::size_t to_utf16(std::string_view text, NameCoding coding,
+                                   std::span<char16_t> out);
+
+// Writes `text` to that console in one call; false when it failed.
+[[nodiscard]] bool write_console(std::span<const char16_t> text);
 
 }  // namespace wyvo::platform
 

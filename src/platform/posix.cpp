@@ -1,205 +1,67 @@
-// The platform seam on Linux and other POSIX systems.
+// The platform seam on Linux.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
-#include <deque>
-#include <string>
 #include <string_view>
-#include <tuple>
-#include <utility>
-#include <vector>
 
 #include "platform/platform.h"
 
 namespace wyvo::platform {
+
+bool close_handle(NativeHandle handle) {
+  // On Linux the descriptor is gone even when close fails: never retry it.
+  return ::close(static_cast<int>(handle)) == 0;
+}
+
 namespace {
 
 // Never block on a FIFO or device, never make a terminal ours.
-constexpr int UPDATE_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int LISTED_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // An input that is a FIFO is read as it comes, as any reader of it would.
 constexpr int INPUT_FLAGS = O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+// A step of a walk is held, not opened: nothing of it is read or written.
+constexpr int HOLD_FLAGS = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 // As the system: a path that meets more links than this is a loop.
 constexpr int MAX_LINKS = 40;
+// However the links are written, a walk takes no more steps than this.
+constexpr int MAX_COMPONENTS = 1024;
+// ST_NOSYMFOLLOW in statfs's f_flags (Linux 5.10): the mount follows no
+// symbolic links, and neither does the tool.
+constexpr unsigned long NO_LINK_FOLLOWING = 0x2000;
 
-// Owns one descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) std::ignore = ::close(fd_);
-  }
+using Status = struct stat;
 
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
+int fd_of(const File& file) { return static_cast<int>(file.get()); }
 
- private:
-  int fd_ = -1;
-};
-
-bool is_regular_file(const struct stat& status) {
-  return S_ISREG(status.st_mode);
-}
-
-FileIdentity identity_of(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// Where resolving a symbolic link by hand has led: the entry `name` of the
-// held folder, itself held (O_PATH), and its status.
-struct Reached {
-  Fd folder;
-  std::string name;
-  Fd entry;
-  struct stat status {};
-};
-
-// Splits a link's text into its components, in front of those still to go.
-// A text that ends in '/' leaves an empty last component: what it names must
-// be a folder.
-void push_components(std::string_view text, std::deque<std::string>& rest) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('/', start);
-    if (end == std::string_view::npos) end = text.size();
-    parts.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  rest.insert(rest.begin(), parts.begin(), parts.end());
-}
-
-// Follows the symbolic link `name` of the current folder one component at a
-// time, holding every step open, so that a link's owner and its text come
-// from the same link whatever is renamed meanwhile. Every link met must
-// belong to root or to the owner of the entry reached; else EACCES. Returns
-// false with errno set when the path cannot be followed.
-bool resolve_link(const char* name, Reached& reached) {
-  Fd folder(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return false;
-  std::deque<std::string> rest{name};
-  std::vector<uid_t> link_owners;
-  while (!rest.empty()) {
-    std::string component = std::move(rest.front());
-    rest.pop_front();
-    const bool last = rest.empty();
-    // An empty last component (a text that ends in '/') is the folder
-    // itself, already known to be one.
-    // (cppcheck follows only the first turn, before any link was read.)
-    if (component.empty()) {
-      if (!last) continue;  // cppcheck-suppress knownConditionTrueFalse
-      component.push_back('.');
-    }
-    // cppcheck-suppress knownConditionTrueFalse
-    if (component == "." && !last) continue;
-    Fd entry(::openat(folder.get(), component.c_str(),
-                      O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0) return false;
-    if (S_ISLNK(status.st_mode)) {
-      if (static_cast<int>(link_owners.size()) == MAX_LINKS) {
-        errno = ELOOP;
-        return false;
-      }
-      link_owners.push_back(status.st_uid);
-      char text[PATH_MAX];
-      const ssize_t length = ::readlinkat(entry.get(), "", text, sizeof text);
-      if (length < 0) return false;
-      if (length == 0 || length == static_cast<ssize_t>(sizeof text)) {
-        errno = length == 0 ? ENOENT : ENAMETOOLONG;
-        return false;
-      }
-      const std::string_view target(text, static_cast<std::size_t>(length));
-      push_components(target, rest);
-      if (target.front() == '/') {
-        folder = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() < 0) return false;
-      }
-      continue;
-    }
-    if (last) {
-      reached.folder = std::move(folder);
-      reached.name = std::move(component);
-      reached.entry = std::move(entry);
-      reached.status = status;
-      break;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-      errno = ENOTDIR;
-      return false;
-    }
-    folder = std::move(entry);
-  }
-  const bool owners_match = std::ranges::all_of(link_owners, [&](uid_t owner) {
-    return owner == 0 || owner == reached.status.st_uid;
-  });
-  if (!owners_match) errno = EACCES;
-  return owners_match;
-}
-
-// A file opened by open_following_links, or why not (errno set).
+// Opens `name` of `folder`: the file, or the error that kept it shut.
 struct Opening {
-  Fd file;
-  // A link the rule refuses, or a file swapped in between the check and the
-  // open (errno EACCES), as against the system's own failures.
-  bool refused = false;
-  bool stated = false;  // `status` is the open file's already
-  struct stat status {};
+  File file;
+  int error = 0;
 };
-
-// Opens `name` with `flags` (which hold O_NOFOLLOW), following a symbolic link
-// only under the link rule. With `regular_only`, anything but a regular file
-// reached through a link is ENOENT, and is not opened.
-Opening open_following_links(const char* name, int flags, bool regular_only) {
-  Opening opening;
-  opening.file = Fd(::open(name, flags));
-  if (opening.file.get() >= 0 || errno != ELOOP) return opening;
-
-  Reached reached;
-  if (!resolve_link(name, reached)) {
-    opening.refused = errno == EACCES;
-    return opening;
-  }
-  if (regular_only && !is_regular_file(reached.status)) {
-    errno = ENOENT;
-    return opening;
-  }
-  Fd file(::openat(reached.folder.get(), reached.name.c_str(), flags));
-  if (file.get() < 0) {
-    // Renamed to a link meanwhile: not the file that was checked.
-    opening.refused = errno == ELOOP;
-    if (opening.refused) errno = EACCES;
-    return opening;
-  }
-  if (::fstat(file.get(), &opening.status) != 0) return opening;
-  if (identity_of(opening.status) != identity_of(reached.status)) {
-    opening.refused = true;
-    errno = EACCES;
-    return opening;
-  }
-  opening.stated = true;
-  opening.file = std::move(file);
+Opening open_at(int folder, const char* name, int flags) {
+  Opening opening{File(::openat(folder, name, flags))};
+  if (!opening.file.is_open()) opening.error = errno;
   return opening;
 }
 
-// The status of an opened file, asking the system only when the opening has
-// not already.
-bool status_of(Opening& opening) {
-  return opening.stated || ::fstat(opening.file.get(), &opening.status) == 0;
+int status_of(const File& file, Status& status) {
+  return ::fstat(fd_of(file), &status) == 0 ? 0 : errno;
+}
+
+FileIdentity identity_of(const Status& status) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.index = static_cast<std::uint64_t>(status.st_ino);
+  return identity;
 }
 
 char fold_letter(char byte) {
@@ -215,23 +77,256 @@ bool same_but_for_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool ends_in_mp3(std::string_view name) {
+  constexpr std::string_view MP3 = ".mp3";
+  return name.size() >= MP3.size() &&
+         same_but_for_case({name.data() + name.size() - MP3.size(), MP3.size()},
+                           MP3);
+}
+
+// One component of a path: at most NAME_MAX bytes and a NUL.
+struct Component {
+  std::array<char, NAME_MAX + 1> bytes{};
+  std::size_t size = 0;
+
+  [[nodiscard]] std::string_view view() const { return {bytes.data(), size}; }
+  void assign(std::string_view text) {
+    std::memcpy(bytes.data(), text.data(), text.size());
+    size = text.size();
+    bytes[size] = '\0';
+  }
+};
+
+// What a walk has still to take: components separated by '/', in one
+// buffer of PATH_MAX bytes (ENAMETOOLONG past it). A link's text goes in
+// front of what is left.
+class PathRest {
+ public:
+  [[nodiscard]] bool done() const { return done_; }
+
+  [[nodiscard]] int put_in_front(std::string_view text) {
+    const std::size_t left = done_ ? 0 : end_ - begin_;
+    const std::size_t joint = done_ ? 0 : 1;
+    if (text.size() + joint + left > bytes_.size()) return ENAMETOOLONG;
+    std::memmove(bytes_.data() + text.size() + joint, bytes_.data() + begin_,
+                 left);
+    std::memcpy(bytes_.data(), text.data(), text.size());
+    if (joint != 0) bytes_[text.size()] = '/';
+    begin_ = 0;
+    end_ = text.size() + joint + left;
+    done_ = false;
+    return 0;
+  }
+
+  // Takes the next component; afterwards done() says it was the last. An
+  // empty one stands between two slashes, or after a final one.
+  [[nodiscard]] int take(Component& component) {
+    const std::string_view rest(bytes_.data() + begin_, end_ - begin_);
+    const std::size_t slash = rest.find('/');
+    const std::size_t size = slash == std::string_view::npos ? rest.size()
+                                                             : slash;
+    if (size > NAME_MAX) return ENAMETOOLONG;
+    component.assign({rest.data(), size});
+    done_ = slash == std::string_view::npos;
+    begin_ += done_ ? size : size + 1;
+    return 0;
+  }
+
+ private:
+  std::array<char, PATH_MAX> bytes_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool done_ = true;
+};
+
+// Where a walk has led: the entry `name` of `folder`, itself held, and its
+// status; and the owners of the links met on the way.
+struct Walk {
+  File folder;
+  Component name;
+  File entry;
+  Status status{};
+  std::array<uid_t, MAX_LINKS> link_owners{};
+  int links = 0;
+};
+
+// Whether the text of the held link may be followed at all: not on a mount
+// that follows no links (an administrator's way to neutralise them on shared
+// media), and not on procfs, whose links stand for objects, not for texts.
+bool link_text_may_be_followed(const File& link) {
+  struct statfs file_system {};
+  return ::fstatfs(fd_of(link), &file_system) == 0 &&
+         (file_system.f_flags & NO_LINK_FOLLOWING) == 0 &&
+         file_system.f_type != PROC_SUPER_MAGIC;
+}
+
+// The link rule, for a walk that met links. The owner of a link says who
+// wrote its text, not who put it before this run (whoever unpacked an
+// archive or mounted a disk owns its links), so a link must also lead to a
+// file of the kind its name promises: a regular file whose own name is
+// `same_name` but for ASCII case, or, without one, ends in ".mp3". And every
+// link met must belong to root or to the owner of that file.
+bool follows_link_rule(const Walk& walk, const char* same_name) {
+  if (!S_ISREG(walk.status.st_mode)) return false;
+  if (same_name != nullptr ? !same_but_for_case(walk.name.view(), same_name)
+                           : !ends_in_mp3(walk.name.view())) {
+    return false;
+  }
+  for (int i = 0; i < walk.links; ++i) {
+    const uid_t owner = walk.link_owners[static_cast<std::size_t>(i)];
+    if (owner != 0 && owner != walk.status.st_uid) return false;
+  }
+  return true;
+}
+
+// Takes in the held link `link`: its owner, and its text in front of `rest`.
+int take_link(const File& link, const Status& status, PathRest& rest,
+              Walk& walk) {
+  if (walk.links == MAX_LINKS) return ELOOP;
+  if (!link_text_may_be_followed(link)) return EACCES;
+  walk.link_owners[static_cast<std::size_t>(walk.links++)] = status.st_uid;
+  std::array<char, PATH_MAX> text{};
+  const ssize_t length = ::readlinkat(fd_of(link), "", text.data(), text.size());
+  if (length < 0) return errno;
+  if (length == 0) return ENOENT;
+  if (length == static_cast<ssize_t>(text.size())) return ENAMETOOLONG;
+  if (text[0] == '/') {
+    Opening root = open_at(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root.error != 0) return root.error;
+    walk.folder = std::move(root.file);
+  }
+  return rest.put_in_front({text.data(), static_cast<std::size_t>(length)});
+}
+
+// Follows the name `name` of the current folder one component at a time,
+// holding every step, so that a link's owner and text, and what it leads
+// to, come from the same entries whatever is renamed meanwhile. Returns 0
+// once `walk` holds the entry reached, else the error.
+int walk_to(const char* name, Walk& walk) {
+  Opening start = open_at(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (start.error != 0) return start.error;
+  walk.folder = std::move(start.file);
+  PathRest rest;
+  if (const int error = rest.put_in_front(name)) return error;
+  Component component;
+  for (int steps = 0; !rest.done();) {
+    if (const int error = rest.take(component)) return error;
+    const bool last = rest.done();
+    // An empty last component (a text that ends in '/') is the folder
+    // itself, which must then be all that is reached.
+    if (component.size == 0 && last) component.assign(".");
+    if (component.size == 0 || (component.view() == "." && !last)) continue;
+    if (++steps > MAX_COMPONENTS) return ELOOP;
+
+    Opening entry = open_at(fd_of(walk.folder), component.bytes.data(),
+                            HOLD_FLAGS);
+    Status status{};
+    if (entry.error != 0) return entry.error;
+    if (const int error = status_of(entry.file, status)) return error;
+    if (S_ISLNK(status.st_mode)) {
+      if (const int error = take_link(entry.file, status, rest, walk)) {
+        return error;
+      }
+    } else if (last) {
+      walk.name = component;
+      walk.entry = std::move(entry.file);
+      walk.status = status;
+    } else if (S_ISDIR(status.st_mode)) {
+      walk.folder = std::move(entry.file);
+    } else {
+      return ENOTDIR;
+    }
+  }
+  return 0;
+}
+
+// A file opened by open_following_links, or why not.
+struct Attempt {
+  File file;
+  Status status{};  // the open file's
+  int error = 0;
+  // The link rule said no, or the file was swapped between check and open
+  // (error EACCES), as against the system's own failures.
+  bool refused = false;
+};
+
+Attempt refused() {
+  Attempt attempt;
+  attempt.error = EACCES;
+  attempt.refused = true;
+  return attempt;
+}
+
+// Opens `name` with `flags` (which hold O_NOFOLLOW). A symbolic link is
+// followed only under the link rule, with `same_name` as its promise, and
+// what it leads to is opened only when that has been checked.
+Attempt open_following_links(const char* name, int flags,
+                             const char* same_name) {
+  Attempt attempt;
+  Opening direct = open_at(AT_FDCWD, name, flags);
+  if (direct.error == 0) {
+    attempt.error = status_of(direct.file, attempt.status);
+    if (attempt.error == 0) attempt.file = std::move(direct.file);
+    return attempt;
+  }
+  if (direct.error != ELOOP) {
+    attempt.error = direct.error;
+    return attempt;
+  }
+
+  Walk walk;
+  if (const int error = walk_to(name, walk)) {
+    if (error == EACCES) return refused();
+    attempt.error = error;
+    return attempt;
+  }
+  if (walk.links == 0 || !follows_link_rule(walk, same_name)) return refused();
+  Opening file = open_at(fd_of(walk.folder), walk.name.bytes.data(), flags);
+  // Renamed to a link meanwhile: not the file that was checked.
+  if (file.error == ELOOP) return refused();
+  if (file.error != 0) {
+    attempt.error = file.error;
+    return attempt;
+  }
+  attempt.error = status_of(file.file, attempt.status);
+  if (attempt.error != 0) return attempt;
+  if (identity_of(attempt.status) != identity_of(walk.status)) return refused();
+  attempt.file = std::move(file.file);
+  return attempt;
+}
+
+// Errors that say nothing is there to read, as against a refusal.
+bool means_not_there(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case ENXIO:
+    case ENODEV:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The one entry of the current folder named `name` but for ASCII letter case.
-// Returns false with `error` set when there is none (ENOENT, also when the
-// folder cannot be listed) or more than one (CASE_AMBIGUOUS).
-bool find_case_variant(const char* name, std::string& found, OpenError& error) {
-  error = ENOENT;
+// Returns 0 with `found` set, or ENOENT when there is none (also when the
+// folder cannot be listed), or CASE_AMBIGUOUS when there are several.
+OpenError find_case_variant(const char* name, Component& found) {
   DIR* folder = ::opendir(".");
-  if (folder == nullptr) return false;
+  if (folder == nullptr) return ENOENT;
   int matches = 0;
   while (const dirent* entry = ::readdir(folder)) {
     if (same_but_for_case(entry->d_name, name)) {
-      found = entry->d_name;
+      found.assign(entry->d_name);
       ++matches;
     }
   }
   ::closedir(folder);
-  if (matches > 1) error = CASE_AMBIGUOUS;
-  return matches == 1;
+  if (matches > 1) return CASE_AMBIGUOUS;
+  return matches == 1 ? 0 : ENOENT;
 }
 
 // A closed standard descriptor would be handed to the next file opened, and
@@ -251,94 +346,94 @@ void keep_standard_descriptors_open() {
 
 }  // namespace
 
+ListedFile open_listed_file(const char* name, Access access,
+                            NameCoding /*coding*/) {
+  ListedFile listed;
+  if (std::strchr(name, '/') != nullptr) return listed;
+  const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
+  Attempt attempt = open_following_links(name, mode | LISTED_FLAGS, nullptr);
+  if (!attempt.file.is_open()) {
+    if (attempt.refused) {
+      listed.status = OpenStatus::Refused;
+    } else if (!means_not_there(attempt.error)) {
+      listed.status = OpenStatus::Denied;
+    }
+    return listed;
+  }
+  if (!S_ISREG(attempt.status.st_mode)) return listed;
+  listed.status = OpenStatus::Opened;
+  listed.file = std::move(attempt.file);
+  listed.identity = identity_of(attempt.status);
+  listed.length = attempt.status.st_size;
+  return listed;
+}
+
+bool read_at(NativeHandle handle, std::span<unsigned char> bytes,
+             std::int64_t offset) {
+  return ::pread(static_cast<int>(handle), bytes.data(), bytes.size(),
+                 offset) == static_cast<ssize_t>(bytes.size());
+}
+
+bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
+              std::int64_t offset) {
+  return ::pwrite(static_cast<int>(handle), bytes.data(), bytes.size(),
+                  offset) == static_cast<ssize_t>(bytes.size());
+}
+
+bool truncate_to(NativeHandle handle, std::int64_t length) {
+  return ::ftruncate(static_cast<int>(handle), length) == 0;
+}
+
+const char* error_text(OpenError error) { return std::strerror(error); }
+
+InputOpen open_input(const char* name) {
+  InputOpen input;
+  Attempt attempt = open_following_links(name, INPUT_FLAGS, name);
+  Status entry{};
+  // Only when no entry has exactly this name: a dangling link still wins.
+  if (attempt.error == ENOENT && ::lstat(name, &entry) != 0 &&
+      errno == ENOENT) {
+    Component variant;
+    input.error = find_case_variant(name, variant);
+    if (input.error != 0) return input;
+    attempt = open_following_links(variant.bytes.data(), INPUT_FLAGS, name);
+  }
+  if (!attempt.file.is_open()) {
+    input.error = attempt.error;
+    return input;
+  }
+  input.file = ::fdopen(fd_of(attempt.file), "r");
+  if (input.file == nullptr) {
+    input.error = errno;
+    return input;
+  }
+  std::ignore = attempt.file.release();
+  return input;
+}
+
 bool set_up_console() {
   keep_standard_descriptors_open();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  // Elsewhere than on a terminal the report is written in blocks of the
-  // stream's own size (the file system's block size), and exit() writes
-  // whatever is left.
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  std::setvbuf(stdout, nullptr, terminal ? _IOLBF : _IOFBF, 0);
+  // The report is written in blocks of the stream's own size (the file
+  // system's block size), and exit() writes whatever is left.
+  std::setvbuf(stdout, nullptr, _IOFBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  return terminal;
+  return ::isatty(STDOUT_FILENO) == 1;
 }
 
-const char* error_text(OpenError error) {
-  if (error == CASE_AMBIGUOUS) {
-    return "more than one name differs only in letter case";
-  }
-  return std::strerror(error);
+NameCoding shown_coding(const char* /*name*/, NameCoding coding) {
+  return coding;
 }
 
-UpdateFile open_for_update(const char* name, NameCoding /*coding*/) {
-  UpdateFile update;
-  Opening opening = open_following_links(name, O_RDWR | UPDATE_FLAGS, true);
-  if (opening.file.get() < 0) {
-    if (opening.refused) return update;
-    // A regular file that can still be read is one we may not write;
-    // anything else is not there for us.
-    Opening readable =
-        open_following_links(name, O_RDONLY | UPDATE_FLAGS, true);
-    if (readable.file.get() >= 0 && status_of(readable) &&
-        is_regular_file(readable.status)) {
-      update.status = OpenStatus::NotWritable;
-    }
-    return update;
-  }
-  if (!status_of(opening) || !is_regular_file(opening.status)) return update;
-  update.status = OpenStatus::Opened;
-  update.handle = opening.file.release();
-  update.identity = identity_of(opening.status);
-  update.length = opening.status.st_size;
-  return update;
+// A POSIX terminal takes bytes, in whatever coding it was set to.
+bool console_takes_characters() { return false; }
+
+std::size_t to_utf16(std::string_view /*text*/, NameCoding /*coding*/,
+                     std::span<char16_t> /*out*/) {
+  return 0;
 }
 
-bool read_at(int handle, std::span<unsigned char> bytes, std::int64_t offset) {
-  return ::pread(handle, bytes.data(), bytes.size(), offset) ==
-         static_cast<ssize_t>(bytes.size());
-}
-
-bool write_at(int handle, std::span<const unsigned char> bytes,
-              std::int64_t offset) {
-  return ::pwrite(handle, bytes.data(), bytes.size(), offset) ==
-         static_cast<ssize_t>(bytes.size());
-}
-
-bool truncate_to(int handle, std::int64_t length) {
-  return ::ftruncate(handle, length) == 0;
-}
-
-bool close_file(int handle) {
-  // On Linux the descriptor is gone even when close fails: never retry it.
-  return ::close(handle) == 0;
-}
-
-InputOpen open_input(const char* name) {
-  InputOpen input;
-  int fd = open_following_links(name, INPUT_FLAGS, false).file.release();
-  if (fd < 0 && errno == ENOENT) {
-    // Only when no entry has exactly this name: a dangling link still wins.
-    struct stat status {};
-    if (::lstat(name, &status) != 0 && errno == ENOENT) {
-      std::string variant;
-      if (!find_case_variant(name, variant, input.error)) return input;
-      fd = open_following_links(variant.c_str(), INPUT_FLAGS, false)
-               .file.release();
-    } else {
-      errno = ENOENT;
-    }
-  }
-  if (fd < 0) {
-    input.error = errno;
-    return input;
-  }
-  input.file = ::fdopen(fd, "r");
-  if (input.file == nullptr) {
-    input.error = errno;
-    std::ignore = ::close(fd);
-  }
-  return input;
-}
+bool write_console(std::span<const char16_t> /*text*/) { return false; }
 
 }  // namespace wyvo::platform

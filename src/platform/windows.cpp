@@ -1,82 +1,151 @@
-// The platform seam on Windows, through the C runtime's descriptors (always
-// binary) and the Win32 calls behind them. Names are bytes in the ANSI code
-// page, as Total Commander writes them, and a name that reaches no file is
-// tried again in the OEM code page (Far Manager's and DOS Navigator's). A
-// list that starts with a UTF-8 byte order mark holds UTF-8 names, opened
-// through the wide API. The system itself matches names regardless of case.
+// The platform seam on Windows, through the wide Win32 calls. A listed name
+// is converted to UTF-16 before anything else is done with it: bytes are
+// read in the ANSI code page, as Total Commander writes them, then in the
+// OEM code page (Far Manager's and DOS Navigator's), then, when they are
+// well-formed UTF-8 with a byte over 0x7F, as UTF-8 (Notepad's and VS
+// Code's default save); a list that starts with a byte order mark holds
+// UTF-8 names only. The system itself matches names regardless of case.
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <cwchar>
 #include <tuple>
 
 #include "platform/platform.h"
 
 namespace wyvo::platform {
+
+bool close_handle(NativeHandle handle) {
+  return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
+}
+
 namespace {
 
-// The name in UTF-16 as code page `code_page` reads its bytes; "" when they
-// are not text in it.
-std::wstring widen(const char* name, unsigned code_page) {
+// Longer than any name in UTF-16: a listed name is at most 127 bytes.
+constexpr std::size_t WIDE_CAPACITY = 256;
+using WideName = std::array<wchar_t, WIDE_CAPACITY>;
+
+// Set once by set_up_console(): standard output is a console.
+bool output_is_console = false;
+
+HANDLE handle_of(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+UINT code_page_of(NameCoding coding) {
+  switch (coding) {
+    case NameCoding::Utf8:
+      return CP_UTF8;
+    case NameCoding::Oem:
+      return CP_OEMCP;
+    case NameCoding::Bytes:
+    case NameCoding::Ansi:
+      break;
+  }
+  return CP_ACP;
+}
+
+// `name` read in `coding`'s code page, NUL-terminated; false when its bytes
+// are no text there (UTF-8 is checked strictly) or it is empty.
+bool widen(const char* name, NameCoding coding, WideName& wide) {
   const int length = static_cast<int>(std::strlen(name));
-  if (length == 0) return {};
+  const UINT code_page = code_page_of(coding);
   const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-  const int wide_length =
-      ::MultiByteToWideChar(code_page, flags, name, length, nullptr, 0);
-  if (wide_length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  ::MultiByteToWideChar(code_page, flags, name, length, wide.data(),
-                        wide_length);
-  return wide;
-}
-
-// A path, a drive or an NTFS stream ("x.mp3:hidden.mp3") is no name of a
-// file of the current folder.
-bool is_plain_name(const char* name) {
-  return std::strpbrk(name, "\\/:") == nullptr;
-}
-
-// Opens `name` with `flags` in the way its list's coding says.
-int open_name(const char* name, int flags, NameCoding coding) {
-  if (coding == NameCoding::Utf8) {
-    const std::wstring wide = widen(name, CP_UTF8);
-    if (wide.empty()) {
-      errno = ENOENT;
-      return -1;
-    }
-    return ::_wopen(wide.c_str(), flags);
-  }
-  const int fd = ::_open(name, flags);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  const std::wstring oem = widen(name, CP_OEMCP);
-  if (oem.empty() || oem == widen(name, CP_ACP)) return fd;
-  return ::_wopen(oem.c_str(), flags);
-}
-
-bool is_regular_file(int fd, std::int64_t& length) {
-  struct _stat64 status {};
-  if (::_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFREG) == 0) {
-    return false;
-  }
-  length = status.st_size;
+  const int units =
+      length == 0 ? 0
+                  : ::MultiByteToWideChar(code_page, flags, name, length,
+                                          wide.data(), WIDE_CAPACITY - 1);
+  if (units <= 0) return false;
+  wide[static_cast<std::size_t>(units)] = L'\0';
   return true;
 }
 
-HANDLE handle_of(int fd) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+bool has_byte_over_ascii(const char* name) {
+  for (; *name != '\0'; ++name) {
+    if (static_cast<unsigned char>(*name) > 0x7F) return true;
+  }
+  return false;
 }
 
-// _fstat64 gives no file number: the volume and the file index do.
-bool identity_of(int fd, FileIdentity& identity) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileInformationByHandle(handle_of(fd), &information) == 0) {
-    return false;
+// The ways a name of a list is read, in order; `count` of them apply.
+struct Readings {
+  std::array<NameCoding, 3> codings{};
+  std::array<WideName, 3> names{};
+  int count = 0;
+};
+
+Readings readings_of(const char* name, NameCoding coding) {
+  Readings readings;
+  const auto add = [&](NameCoding reading) {
+    WideName& wide = readings.names[static_cast<std::size_t>(readings.count)];
+    if (!widen(name, reading, wide)) return;
+    for (int i = 0; i < readings.count; ++i) {
+      if (std::wcscmp(readings.names[static_cast<std::size_t>(i)].data(),
+                      wide.data()) == 0) {
+        return;
+      }
+    }
+    readings.codings[static_cast<std::size_t>(readings.count++)] = reading;
+  };
+  if (coding == NameCoding::Utf8) {
+    add(NameCoding::Utf8);
+    return readings;
   }
+  add(NameCoding::Ansi);
+  add(NameCoding::Oem);
+  if (has_byte_over_ascii(name)) add(NameCoding::Utf8);
+  return readings;
+}
+
+// A path, a drive or an NTFS stream ("x.mp3:hidden.mp3") is no name of a
+// file of the current folder; judged on the name as the system reads it,
+// where the second byte of a double-byte character may be 0x5C.
+bool is_plain_name(const wchar_t* name) {
+  return std::wcspbrk(name, L"\\/:") == nullptr;
+}
+
+// Errors that say nothing of that name is there, so that the next reading
+// of the name may be tried.
+bool means_not_there(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A file on a disk that is no folder: not a device such as NUL or CON.
+bool is_regular_file(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  return ::GetFileType(file) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(file, &information) != 0 &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The volume and the 128-bit file id where the volume gives them (ReFS's
+// 64-bit index is not unique), else the volume and the 64-bit index.
+bool identity_of(HANDLE file, FileIdentity& identity) {
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) != 0) {
+    identity.device = id.VolumeSerialNumber;
+    std::memcpy(&identity.index, id.FileId.Identifier, 8);
+    std::memcpy(&identity.index_high, id.FileId.Identifier + 8, 8);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(file, &information) == 0) return false;
   identity.device = information.dwVolumeSerialNumber;
   identity.index =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
@@ -90,6 +159,41 @@ OVERLAPPED at_offset(std::int64_t offset) {
   position.OffsetHigh =
       static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
   return position;
+}
+
+// The C library's error number for a failed open, for its text.
+int error_number(DWORD error) {
+  if (means_not_there(error)) return ENOENT;
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
+
+// A pipe of a mintty or MSYS terminal, which Git Bash's programs see as
+// their standard output: named \msys-...-ptyN-to-master or \cygwin-....
+bool is_terminal_pipe(HANDLE output) {
+  if (::GetFileType(output) != FILE_TYPE_PIPE) return false;
+  struct {
+    FILE_NAME_INFO info;
+    wchar_t more[MAX_PATH];
+  } name{};
+  if (::GetFileInformationByHandleEx(output, FileNameInfo, &name,
+                                     sizeof name) == 0) {
+    return false;
+  }
+  const std::size_t units = name.info.FileNameLength / sizeof(wchar_t);
+  const std::wstring_view text(name.info.FileName,
+                               units < MAX_PATH ? units : MAX_PATH);
+  return (text.starts_with(L"\\msys-") || text.starts_with(L"\\cygwin-")) &&
+         text.find(L"-pty") != std::wstring_view::npos;
 }
 
 // A standard stream without a handle is given NUL, so that nothing the run
@@ -109,42 +213,57 @@ void keep_standard_streams_open() {
 
 }  // namespace
 
-const char* error_text(OpenError error) {
-  if (error == CASE_AMBIGUOUS) {
-    return "more than one name differs only in letter case";
-  }
-  return std::strerror(error);
-}
-
-UpdateFile open_for_update(const char* name, NameCoding coding) {
-  UpdateFile update;
-  if (!is_plain_name(name)) return update;
-  const int fd = open_name(name, _O_RDWR | _O_BINARY | _O_NOINHERIT, coding);
-  if (fd < 0) {
-    // A regular file that can still be read is one we may not write;
-    // anything else (a folder, a device) is not there for us.
-    const int readable =
-        open_name(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT, coding);
-    std::int64_t length = 0;
-    if (readable >= 0) {
-      if (is_regular_file(readable, length)) {
-        update.status = OpenStatus::NotWritable;
-      }
-      ::_close(readable);
+ListedFile open_listed_file(const char* name, Access access,
+                            NameCoding coding) {
+  ListedFile listed;
+  const Readings readings = readings_of(name, coding);
+  // While the record goes in, no other program may write the file.
+  const DWORD rights = access == Access::ReadWrite
+                           ? GENERIC_READ | GENERIC_WRITE
+                           : GENERIC_READ;
+  for (int i = 0; i < readings.count; ++i) {
+    const wchar_t* wide = readings.names[static_cast<std::size_t>(i)].data();
+    if (!is_plain_name(wide)) continue;
+    File file(reinterpret_cast<NativeHandle>(
+        ::CreateFileW(wide, rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!file.is_open()) {
+      const DWORD error = ::GetLastError();
+      if (means_not_there(error)) continue;
+      listed.status = OpenStatus::Denied;
+      return listed;
     }
-    return update;
+    LARGE_INTEGER length{};
+    if (!is_regular_file(handle_of(file.get())) ||
+        !identity_of(handle_of(file.get()), listed.identity) ||
+        ::GetFileSizeEx(handle_of(file.get()), &length) == 0) {
+      return listed;
+    }
+    listed.status = OpenStatus::Opened;
+    listed.file = std::move(file);
+    listed.length = length.QuadPart;
+    return listed;
   }
-  if (!is_regular_file(fd, update.length) ||
-      !identity_of(fd, update.identity)) {
-    ::_close(fd);
-    return update;
-  }
-  update.status = OpenStatus::Opened;
-  update.handle = fd;
-  return update;
+  return listed;
 }
 
-bool read_at(int handle, std::span<unsigned char> bytes, std::int64_t offset) {
+NameCoding shown_coding(const char* name, NameCoding coding) {
+  const NameCoding unreached =
+      coding == NameCoding::Utf8 ? NameCoding::Utf8 : NameCoding::Ansi;
+  if (!output_is_console) return unreached;
+  const Readings readings = readings_of(name, coding);
+  for (int i = 0; i < readings.count; ++i) {
+    const wchar_t* wide = readings.names[static_cast<std::size_t>(i)].data();
+    if (is_plain_name(wide) &&
+        ::GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) {
+      return readings.codings[static_cast<std::size_t>(i)];
+    }
+  }
+  return unreached;
+}
+
+bool read_at(NativeHandle handle, std::span<unsigned char> bytes,
+             std::int64_t offset) {
   OVERLAPPED position = at_offset(offset);
   DWORD moved = 0;
   return ::ReadFile(handle_of(handle), bytes.data(),
@@ -152,7 +271,7 @@ bool read_at(int handle, std::span<unsigned char> bytes, std::int64_t offset) {
          moved == bytes.size();
 }
 
-bool write_at(int handle, std::span<const unsigned char> bytes,
+bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
               std::int64_t offset) {
   OVERLAPPED position = at_offset(offset);
   DWORD moved = 0;
@@ -162,19 +281,35 @@ bool write_at(int handle, std::span<const unsigned char> bytes,
          moved == bytes.size();
 }
 
-bool truncate_to(int handle, std::int64_t length) {
-  return ::_chsize_s(handle, length) == 0;
+bool truncate_to(NativeHandle handle, std::int64_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  return ::SetFileInformationByHandle(handle_of(handle), FileEndOfFileInfo,
+                                      &end, sizeof end) != 0;
 }
 
-bool close_file(int handle) { return ::_close(handle) == 0; }
+const char* error_text(OpenError error) { return std::strerror(error); }
 
 InputOpen open_input(const char* name) {
   InputOpen input;
-  const int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  WideName wide{};
+  if (!widen(name, NameCoding::Ansi, wide)) {
+    input.error = ENOENT;
+    return input;
+  }
+  File file(reinterpret_cast<NativeHandle>(::CreateFileW(
+      wide.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (!file.is_open()) {
+    input.error = error_number(::GetLastError());
+    return input;
+  }
+  const int fd = ::_open_osfhandle(file.get(), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     input.error = errno;
     return input;
   }
+  std::ignore = file.release();  // the descriptor owns it now
   input.file = ::_fdopen(fd, "rb");
   if (input.file == nullptr) {
     input.error = errno;
@@ -186,14 +321,33 @@ InputOpen open_input(const char* name) {
 bool set_up_console() {
   keep_standard_streams_open();
   // isatty() is also true for NUL and COM ports; a console has a mode.
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  const bool console =
-      ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-  // The C runtime takes _IOLBF for full buffering, and wants a size: the
-  // report flushes each line itself on a console.
-  std::setvbuf(stdout, nullptr, _IOFBF, console ? 4096 : 65536);
+  output_is_console = ::GetConsoleMode(output, &mode) != 0;
+  // The C runtime takes _IOLBF for full buffering, and wants a size; the
+  // report flushes each line itself on a terminal.
+  std::setvbuf(stdout, nullptr, _IOFBF, 65536);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  return console;
+  return output_is_console || is_terminal_pipe(output);
+}
+
+bool console_takes_characters() { return output_is_console; }
+
+std::size_t to_utf16(std::string_view text, NameCoding coding,
+                     std::span<char16_t> out) {
+  if (text.empty()) return 0;
+  const int units = ::MultiByteToWideChar(
+      code_page_of(coding), 0, text.data(), static_cast<int>(text.size()),
+      reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(out.size()));
+  return units > 0 ? static_cast<std::size_t>(units) : 0;
+}
+
+bool write_console(std::span<const char16_t> text) {
+  DWORD written = 0;
+  return ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(),
+                         static_cast<DWORD>(text.size()), &written,
+                         nullptr) != 0 &&
+         written == text.size();
 }
 
 }  // namespace wyvo::platform

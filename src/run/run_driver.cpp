@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <string>
 #include <variant>
 
 #include "input/description_list.h"
@@ -21,25 +20,40 @@ constexpr const char* SETTINGS_FILE_NAME = "wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
 constexpr const char* SETTINGS_OPEN_FAILURE = "Error open wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
+// The tool's own reasons for not opening an input.
+constexpr const char* CASE_AMBIGUOUS_TEXT =
+    "more than one name differs only in letter case";
+constexpr const char* UTF16_TEXT = "text in UTF-16 (save it as ANSI or UTF-8)";
+
+const char* open_failure_text(platform::OpenError error) {
+  if (error == platform::CASE_AMBIGUOUS) return CASE_AMBIGUOUS_TEXT;
+  return platform::error_text(error);
+}
 
 // The open-failure report, on standard error as one write: the prefix and
 // the text for the error.
-void report_open_failure(const char* prefix, platform::OpenError error) {
-  const std::string line =
-      std::string(prefix) + ": " + platform::error_text(error) + "\n";
-  std::fputs(line.c_str(), stderr);
+void report_open_failure(const char* prefix, const char* text) {
+  char line[512];
+  std::snprintf(line, sizeof line, "%s: %s\n", prefix, text);
+  std::fputs(line, stderr);
 }
 
-// Opens the input file `name`; on failure reports it with `prefix`, then
-// ends the run, closing `open_files`.
-TextInput open_or_end(const char* name, const char* prefix,
-                      std::initializer_list<TextInput*> open_files) {
+// Opens the input file `name`; when it cannot be opened, or holds UTF-16
+// text, reports it with `prefix`, then ends the run, closing `open_files`.
+// `input` takes the file.
+void open_or_end(const char* name, const char* prefix, TextInput& input,
+                 std::initializer_list<TextInput*> open_files) {
   const platform::InputOpen opened = platform::open_input(name);
   if (opened.file == nullptr) {
-    report_open_failure(prefix, opened.error);
+    report_open_failure(prefix, open_failure_text(opened.error));
     fatal_exit(open_files);
   }
-  return TextInput(FilePtr(opened.file));
+  input = TextInput(FilePtr(opened.file));
+  if (input.holds_utf16()) {
+    report_open_failure(prefix, UTF16_TEXT);
+    input.close();
+    fatal_exit(open_files);
+  }
 }
 
 }  // namespace
@@ -50,17 +64,18 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
   while (read_line(list, line)) {
     const ParsedLine parsed =
         parse_description_entry(line_content(line), fields);
+    const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
+                                               : platform::NameCoding::Bytes;
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
-      report.print({Report::from_inputs(entry->name()), "\n"});
-      const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
-                                                 : platform::NameCoding::Bytes;
-      if (update_mp3_file(entry->name(), fields, report, coding) !=
-          UpdateOutcome::NotMp3) {
+      const ListedName name{entry->name(), coding,
+                            platform::shown_coding(entry->name(), coding)};
+      report.print({Report::from_inputs(name.bytes, name.shown_as), "\n"});
+      if (update_mp3_file(name, fields, report) != UpdateOutcome::NotMp3) {
         ++file_count;
       }
     } else if (const auto* too_long = std::get_if<NameTooLong>(&parsed)) {
-      report.print({Report::from_inputs(too_long->file_name), "\n"});
-      print_skip_line(report, too_long->file_name, "name too long");
+      report.print({Report::from_inputs(too_long->file_name, coding), "\n"});
+      print_skip_line(report, too_long->file_name, "name too long", coding);
     }
   }
   return file_count;
@@ -69,25 +84,31 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
 int run_wyvo(const Report& report) {
   report.print({BANNER_TEXT, "\n\n"});
 
-  TextInput settings =
-      open_or_end(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, {});
-  TextInput list = open_or_end(DESCRIPTION_LIST_NAME,
-                               DESCRIPTION_LIST_OPEN_FAILURE, {&settings});
+  // Both files are opened before either is read, but for a look at the
+  // settings file's first bytes: a file in UTF-16 ends the run there.
+  TextInput settings;
+  open_or_end(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, settings, {});
+  TextInput list;
+  open_or_end(DESCRIPTION_LIST_NAME, DESCRIPTION_LIST_OPEN_FAILURE, list,
+              {&settings});
 
   LineBuffer line{};
   TagFields fields;
   if (!read_settings(settings, line, fields, report)) {
     fatal_exit({&settings, &list});
   }
-  print_settings_summary(fields, report);
+  print_settings_summary(fields, report,
+                         settings.began_with_mark()
+                             ? platform::NameCoding::Utf8
+                             : platform::NameCoding::Bytes);
 
   const std::uint32_t file_count = tag_listed_files(list, line, fields, report);
 
   list.close();
   settings.close();
-  const std::string count = std::to_string(file_count);
-  report.print(
-      {"\nTotal ", std::string_view(count), " files. ", "End Of Mission...\n"});
+  char count[16];
+  std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(file_count));
+  report.print({"\nTotal ", count, " files. ", "End Of Mission...\n"});
   return 0;
 }
 

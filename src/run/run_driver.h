@@ -5,7 +5,7 @@
 
 #include "input/line_reader.h"
 #include "input/settings.h"
-#include "run/report.h"
+#include "report/report.h"
 
 namespace wyvo {
 

@@ -1,10 +1,9 @@
 #include "tag/mp3_file.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <tuple>
 
-#include "platform/platform.h"
 #include "tag/tag_record.h"
 
 namespace wyvo {
@@ -17,39 +16,25 @@ char fold_capital(char byte) {
                                     : byte;
 }
 
-// Owns one open file and closes it, unless close() already did.
-class OpenFile {
- public:
-  explicit OpenFile(int handle) : handle_(handle) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (handle_ >= 0) std::ignore = platform::close_file(handle_);
-  }
-
-  [[nodiscard]] int get() const { return handle_; }
-
-  // Closes now and says whether the close succeeded; never retried.
-  [[nodiscard]] bool close() {
-    const int handle = handle_;
-    handle_ = -1;
-    return platform::close_file(handle);
-  }
-
- private:
-  int handle_;
-};
-
-UpdateOutcome skip(const Report& report, const char* file_name,
+UpdateOutcome skip(const Report& report, const ListedName& name,
                    UpdateOutcome outcome, std::string_view reason) {
-  print_skip_line(report, file_name, reason);
+  print_skip_line(report, name.bytes, reason, name.shown_as);
   return outcome;
+}
+
+// Whether the file that the system will not give us for writing can be
+// read: a file we may not write, as against one that is not there for us.
+bool can_be_read(const char* file_name, platform::NameCoding coding) {
+  return platform::open_listed_file(file_name, platform::Access::ReadOnly,
+                                    coding)
+             .status == platform::OpenStatus::Opened;
 }
 
 // Where the new record goes: over the old record when the file of `length`
 // bytes ends with one (its last 128 bytes begin with "TAG"), else at the end.
 // The old record is kept in `old_record`, to be put back if the write fails.
-std::int64_t record_position(int handle, std::int64_t length,
+// Bytes that cannot be read are no record.
+std::int64_t record_position(platform::NativeHandle handle, std::int64_t length,
                              TagRecord& old_record) {
   if (length < RECORD_SIZE) return length;
   if (!platform::read_at(handle, old_record, length - RECORD_SIZE) ||
@@ -60,36 +45,50 @@ std::int64_t record_position(int handle, std::int64_t length,
   return length - RECORD_SIZE;
 }
 
-// What the file held before the write: its length, and the old record when
-// the new one replaced it.
-struct Before {
+// What the file held before the write, and what was written.
+struct Change {
   std::int64_t length;
   std::int64_t position;
   const TagRecord& old_record;
+  const TagRecord& record;
 
   [[nodiscard]] bool appended() const { return position == length; }
 };
 
 // Puts the file back as it was: an append is cut off, a replacement gets its
 // old record back.
-bool restore(int handle, const Before& before) {
-  if (before.appended()) return platform::truncate_to(handle, before.length);
-  return platform::write_at(handle, before.old_record, before.position);
+bool restore(platform::NativeHandle handle, const Change& change) {
+  if (change.appended()) return platform::truncate_to(handle, change.length);
+  return platform::write_at(handle, change.old_record, change.position);
 }
 
-// After a failed close the kernel may or may not have kept the record. The
+// Whether the file of `length` bytes still holds the record written, in its
+// place, and after an append nothing behind it: then putting it back undoes
+// only the tool's own change, never another program's.
+bool holds_only_our_change(platform::NativeHandle handle, std::int64_t length,
+                           const Change& change) {
+  if (change.appended() && length != change.length + RECORD_SIZE) return false;
+  TagRecord found{};
+  return platform::read_at(handle, found, change.position) &&
+         found == change.record;
+}
+
+// After a failed close the system may or may not have kept the record. The
 // file is reached again the way it was reached first and put back, but only
-// when it is still the same file: a name swapped meanwhile is left alone.
+// when it is still the same file and holds only our change: a name swapped
+// meanwhile, or a file another program has written since, is left alone.
 void restore_after_failed_close(const char* file_name,
                                 platform::NameCoding coding,
                                 const platform::FileIdentity& identity,
-                                const Before& before) {
-  const platform::UpdateFile again =
-      platform::open_for_update(file_name, coding);
-  if (again.status != platform::OpenStatus::Opened) return;
-  OpenFile file(again.handle);
-  if (again.identity != identity) return;
-  if (restore(file.get(), before)) std::ignore = file.close();
+                                const Change& change) {
+  platform::ListedFile again = platform::open_listed_file(
+      file_name, platform::Access::ReadWrite, coding);
+  if (again.status != platform::OpenStatus::Opened ||
+      again.identity != identity ||
+      !holds_only_our_change(again.file.get(), again.length, change)) {
+    return;
+  }
+  if (restore(again.file.get(), change)) std::ignore = again.file.close();
 }
 
 }  // namespace
@@ -109,47 +108,47 @@ bool has_mp3_extension(std::string_view file_name) {
 }
 
 void print_skip_line(const Report& report, std::string_view file_name,
-                     std::string_view reason) {
-  report.print(
-      {"Skip file ", Report::from_inputs(file_name), " (", reason, ")\n"});
+                     std::string_view reason, platform::NameCoding coding) {
+  report.print({"Skip file ", Report::from_inputs(file_name, coding), " (",
+                reason, ")\n"});
 }
 
-UpdateOutcome update_mp3_file(const char* file_name, const TagFields& fields,
-                              const Report& report,
-                              platform::NameCoding coding) {
-  if (!has_mp3_extension(file_name)) {
-    return skip(report, file_name, UpdateOutcome::NotMp3, "not Mp3");
+UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
+                              const Report& report) {
+  if (!has_mp3_extension(name.bytes)) {
+    return skip(report, name, UpdateOutcome::NotMp3, "not Mp3");
   }
-  // The list names files of its own folder; a path could steer the write
-  // anywhere.
-  if (std::strchr(file_name, '/') != nullptr) {
-    return skip(report, file_name, UpdateOutcome::NotFound, "not found");
-  }
-
-  const platform::UpdateFile opened =
-      platform::open_for_update(file_name, coding);
+  platform::ListedFile opened = platform::open_listed_file(
+      name.bytes, platform::Access::ReadWrite, name.coding);
   switch (opened.status) {
-    case platform::OpenStatus::NotFound:
-      return skip(report, file_name, UpdateOutcome::NotFound, "not found");
-    case platform::OpenStatus::NotWritable:
-      return skip(report, file_name, UpdateOutcome::WriteError, "write error");
     case platform::OpenStatus::Opened:
       break;
+    case platform::OpenStatus::Denied:
+      // A file that can still be read is one we may not write; anything
+      // else is not there for us.
+      if (can_be_read(name.bytes, name.coding)) {
+        return skip(report, name, UpdateOutcome::WriteError, "write error");
+      }
+      [[fallthrough]];
+    case platform::OpenStatus::NotFound:
+    case platform::OpenStatus::Refused:
+      return skip(report, name, UpdateOutcome::NotFound, "not found");
   }
-  OpenFile file(opened.handle);
   TagRecord old_record{};
-  const Before before{opened.length,
-                      record_position(file.get(), opened.length, old_record),
-                      old_record};
+  const TagRecord record = build_tag_record(fields);
+  const Change change{
+      opened.length,
+      record_position(opened.file.get(), opened.length, old_record),
+      old_record, record};
 
-  if (!platform::write_at(file.get(), build_tag_record(fields),
-                          before.position)) {
-    std::ignore = restore(file.get(), before);
-    return skip(report, file_name, UpdateOutcome::WriteError, "write error");
+  if (!platform::write_at(opened.file.get(), record, change.position)) {
+    std::ignore = restore(opened.file.get(), change);
+    return skip(report, name, UpdateOutcome::WriteError, "write error");
   }
-  if (!file.close()) {
-    restore_after_failed_close(file_name, coding, opened.identity, before);
-    return skip(report, file_name, UpdateOutcome::WriteError, "write error");
+  if (!opened.file.close()) {
+    restore_after_failed_close(name.bytes, name.coding, opened.identity,
+                               change);
+    return skip(report, name, UpdateOutcome::WriteError, "write error");
   }
   return UpdateOutcome::Tagged;
 }

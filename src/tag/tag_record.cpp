@@ -19,7 +19,7 @@ std::span<unsigned char> put(std::span<unsigned char> out,
 TagRecord build_tag_record(const TagFields& fields) {
   TagRecord record{};
   std::span<unsigned char> rest = record;
-  rest = put(rest, fields.identifier);
+  rest = put(rest, TagFields::identifier);
   rest = put(rest, fields.title);
   rest = put(rest, fields.artist);
   rest = put(rest, fields.album);

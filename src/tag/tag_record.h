@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "input/settings.h"
+#include "tag/tag_fields.h"
 
 namespace wyvo {
 

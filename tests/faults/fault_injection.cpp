@@ -5,6 +5,9 @@
 //   WYVO_FAIL_CLOSE_TIMES=N      ... for the first N closes only
 //   WYVO_CLOSE_SWAP_IN=OTHER     at the first failed close, OTHER (of the same
 //                                folder) is renamed over NAME
+//   WYVO_CLOSE_APPEND=N          ... and then another writer appends N bytes
+//                                'z' to NAME
+//   WYVO_FAIL_PREAD=NAME         pread() of NAME fails with EIO
 //   WYVO_SWAP_BEFORE_OPEN=NAME=OTHER
 //                                just before the first open of NAME that is
 //                                not O_PATH, OTHER is renamed over NAME
@@ -95,8 +98,33 @@ int close(int fd) {
     }
   }
   next(fd);
+  if (failed_closes == 1) {
+    if (const char* count = std::getenv("WYVO_CLOSE_APPEND")) {
+      const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
+      const std::string bytes(static_cast<std::size_t>(std::atoi(count)), 'z');
+      if (other < 0 || ::write(other, bytes.data(), bytes.size()) !=
+                           static_cast<ssize_t>(bytes.size())) {
+        std::perror("fault injection: append at close");
+      }
+      if (other >= 0) next(other);
+    }
+  }
   errno = EIO;
   return -1;
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  using Pread = ssize_t (*)(int, void*, size_t, off_t);
+  static const auto next = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
+  const char* name = std::getenv("WYVO_FAIL_PREAD");
+  if (name != nullptr && last_component(path_of(fd)) == name) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, buffer, count, offset);
+}
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  return pread(fd, buffer, count, offset);
 }
 
 int open(const char* path, int flags, ...) {

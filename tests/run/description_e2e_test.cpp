@@ -75,11 +75,7 @@ TEST_F(DescriptionE2eTest, ListsAreWalkedLineByLine) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename() != "wyvo.cfg") {
-        std::filesystem::remove(entry.path());
-      }
-    }
+    clear_folder(".");
     for (const auto& [name, bytes] : c.before) {
       ASSERT_TRUE(write_file(name_on_disk(name), bytes));
     }

@@ -1,15 +1,16 @@
 // Symbolic links in a folder that others can write to: a link is followed
-// only when every link on the way belongs to root or to the owner of the
-// file it ends at. The tables run as root, with links and files given to
+// only to a regular file of the kind its name promises, and only when every
+// link on the way belongs to root or to the owner of that file. The tables run as root, with links and files given to
 // another user; the swap test runs as anyone.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/tool_runner.h"
 
@@ -36,15 +37,17 @@ class PosixLinksE2eTest : public StandardSettingsTest {
   // running the tests when none is given.
   static bool link(const std::string& target, const std::string& name,
                    uid_t owner = ::geteuid()) {
+    // The other user's links and files are of group 0, so that an owner
+    // taken for a group shows.
     return ::symlink(target.c_str(), name.c_str()) == 0 &&
-           (owner == ::geteuid() || ::lchown(name.c_str(), owner, owner) == 0);
+           (owner == ::geteuid() || ::lchown(name.c_str(), owner, 0) == 0);
   }
   // A file outside the folder, owned by `owner`.
   std::string outside_file(const std::string& name, uid_t owner = ::geteuid()) {
     const std::string path = outside_ + "/" + name;
     EXPECT_TRUE(write_file(path, "outside " + name));
     if (owner != ::geteuid()) {
-      EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+      EXPECT_EQ(::chown(path.c_str(), owner, 0), 0);
     }
     return path;
   }
@@ -65,135 +68,149 @@ class PosixLinksE2eTest : public StandardSettingsTest {
   std::string outside_;  // a folder beside the test's folder
 };
 
-struct LinkCase {
+// What stands at the end of a row's links, besides a file.
+enum class Special { None, Device, Fifo, Folder };
+
+// One link of a row: its name in the test's folder (or under the folder
+// outside), its text, and whether the other user owns it. In a text, {out}
+// stands for the folder outside and {base} for that folder's own name.
+struct Link {
   const char* name;
-  // Makes x.mp3 and what it leads to; returns the regular file at the end of
-  // the chain, or "" when there is none.
-  std::function<std::string(PosixLinksE2eTest&)> make;
-  bool tagged;
+  std::string text;
+  bool theirs = false;
+};
+
+struct LinkRow {
+  const char* name;
+  std::vector<Link> links;  // made in order; x.mp3 is listed
+  std::string file;         // the regular file outside, "" for none
+  bool tagged;              // the file gets the record
+  bool file_theirs = false;         // owned by the other user (group 0)
+  Special special = Special::None;  // made at {out}/special
+  int chain = 0;  // instead: x.mp3 and chain - 1 more links to root.mp3
 };
 
 TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
   if (!can_give_away())
     GTEST_SKIP() << "giving links to another user needs root";
-  const LinkCase cases[] = {
-      {"own link to own file",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("own.mp3");
-         EXPECT_TRUE(link(file, "x.mp3"));
-         return file;
-       },
-       true},
+  const LinkRow rows[] = {
+      {"own link to own file", {{"x.mp3", "{out}/own.mp3"}}, "own.mp3", true},
       {"other user's link to root's file",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
-         return file;
-       },
-       false},
+       {{"x.mp3", "{out}/root.mp3", true}}, "root.mp3", false},
       {"other user's link to that user's file",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
-         EXPECT_TRUE(link(file, "x.mp3", OTHER_USER));
-         return file;
-       },
-       true},
-      {"root's link to other user's file",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("theirs.mp3", OTHER_USER);
-         EXPECT_TRUE(link(file, "x.mp3"));
-         return file;
-       },
-       true},
+       {{"x.mp3", "{out}/theirs.mp3", true}}, "theirs.mp3", true, true},
+      {"root's link to other user's file", {{"x.mp3", "{out}/theirs.mp3"}},
+       "theirs.mp3", true, true},
       {"other user's link in the middle of root's chain",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(file, "mid", OTHER_USER));
-         EXPECT_TRUE(link("mid", "x.mp3"));
-         return file;
-       },
-       false},
+       {{"mid", "{out}/root.mp3", true}, {"x.mp3", "mid"}}, "root.mp3", false},
       {"chain through other user's folder link",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(t.outside_, "folder", OTHER_USER));
-         EXPECT_TRUE(link("folder/root.mp3", "x.mp3"));
-         return file;
-       },
+       {{"folder", "{out}", true}, {"x.mp3", "folder/root.mp3"}}, "root.mp3",
        false},
       {"chain through root's folder link, up and back",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(t.outside_, "folder"));
-         const std::string base =
-             std::filesystem::path(t.outside_).filename().string();
-         EXPECT_TRUE(link("./folder/../" + base + "/root.mp3", "x.mp3"));
-         return file;
-       },
-       true},
-      {"chain of 40 links", [](PosixLinksE2eTest& t) { return t.chain(40); },
-       true},
-      {"chain of 41 links", [](PosixLinksE2eTest& t) { return t.chain(41); },
-       false},
-      {"link to a device",
-       [](PosixLinksE2eTest&) {
-         EXPECT_TRUE(link("/dev/zero", "x.mp3"));
-         return std::string();
-       },
-       false},
-      {"link to a FIFO",
-       [](PosixLinksE2eTest& t) {
-         EXPECT_EQ(::mkfifo((t.outside_ + "/fifo").c_str(), 0600), 0);
-         EXPECT_TRUE(link(t.outside_ + "/fifo", "x.mp3"));
-         return std::string();
-       },
-       false},
-      {"link to a folder",
-       [](PosixLinksE2eTest& t) {
-         EXPECT_TRUE(link(t.outside_, "x.mp3"));
-         return std::string();
-       },
-       false},
+       {{"folder", "{out}"}, {"x.mp3", "./folder/../{base}/root.mp3"}},
+       "root.mp3", true},
+      {"chain of 40 links", {}, "root.mp3", true, false, Special::None, 40},
+      {"chain of 41 links", {}, "root.mp3", false, false, Special::None, 41},
+      {"own link to own file of another kind", {{"x.mp3", "{out}/.bashrc"}},
+       ".bashrc", false},
+      {"own link to a data file", {{"x.mp3", "{out}/t.dat"}}, "t.dat", false},
+      {"chain whose last link ends at another kind",
+       {{"mid.mp3", "{out}/t.dat"}, {"x.mp3", "mid.mp3"}}, "t.dat", false},
+      {"link to a name that goes on after mp3", {{"x.mp3", "{out}/x.mp3rc"}},
+       "x.mp3rc", false},
+      {"link to an MP3 name in other case in a subfolder",
+       {{"x.mp3", "{out}/s/x.Mp3"}}, "s/x.Mp3", true},
+      {"link to a file of the folder through /proc/self",
+       {{"x.mp3", "/proc/self/cwd/real.mp3"}}, "", false},
+      {"link to a device", {{"x.mp3", "/dev/zero"}}, "", false, false,
+       Special::Device},
+      {"link to a FIFO", {{"x.mp3", "{out}/special"}}, "", false, false,
+       Special::Fifo},
+      {"link to a folder", {{"x.mp3", "{out}/special"}}, "", false, false,
+       Special::Folder},
       {"link to a file, with a trailing slash",
-       [](PosixLinksE2eTest& t) {
-         const std::string file = t.outside_file("root.mp3");
-         EXPECT_TRUE(link(file + "/", "x.mp3"));
-         return file;
-       },
-       false},
-      {"link loop",
-       [](PosixLinksE2eTest&) {
-         EXPECT_TRUE(link("x.mp3", "loop"));
-         EXPECT_TRUE(link("loop", "x.mp3"));
-         return std::string();
-       },
-       false},
+       {{"x.mp3", "{out}/root.mp3/"}}, "root.mp3", false},
+      {"link loop", {{"loop", "x.mp3"}, {"x.mp3", "loop"}}, "", false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
-  for (const LinkCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(outside_)) {
-      std::filesystem::remove_all(entry.path());
+  const std::string base = std::filesystem::path(outside_).filename().string();
+  const auto expand = [&](std::string text) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                       "{out}", outside_},
+                                   {"{base}", base}}) {
+      const std::size_t at = text.find(from);
+      if (at != std::string::npos) text.replace(at, from.size(), to);
     }
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      const std::string name = entry.path().filename().string();
-      if (name != "wyvo.cfg" && name != "descript.ion") {
-        std::filesystem::remove_all(entry.path());
+    return text;
+  };
+  for (const LinkRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(outside_, {});
+    clear_folder(".", {"wyvo.cfg", "descript.ion"});
+    ASSERT_TRUE(write_file("real.mp3", "real"));
+    const std::string file = row.file.empty() ? "" : outside_ + "/" + row.file;
+    if (!file.empty()) {
+      std::filesystem::create_directories(
+          std::filesystem::path(file).parent_path());
+      ASSERT_TRUE(write_file(file, "outside " + row.file));
+      if (row.file_theirs) {
+        ASSERT_EQ(::chown(file.c_str(), OTHER_USER, 0), 0);
       }
     }
-    const std::string file = c.make(*this);
+    if (row.special == Special::Fifo) {
+      ASSERT_EQ(::mkfifo((outside_ + "/special").c_str(), 0666), 0);
+    } else if (row.special == Special::Folder) {
+      ASSERT_EQ(::mkdir((outside_ + "/special").c_str(), 0777), 0);
+    }
+    for (const Link& made : row.links) {
+      ASSERT_TRUE(link(expand(made.text), made.name,
+                       made.theirs ? OTHER_USER : ::geteuid()));
+    }
+    if (row.chain > 0) chain(row.chain);
     const std::string before = file.empty() ? "" : read_file(file);
     const RunResult result = run_tool();
     EXPECT_EQ(
         result.out,
-        report(c.tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
+        report(row.tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
                1));
     EXPECT_EQ(result.exit_status, 0);
     if (!file.empty()) {
       EXPECT_EQ(read_file(file),
-                c.tagged ? before + standard_record("Linked") : before);
+                row.tagged ? before + standard_record("Linked") : before);
     }
+    EXPECT_EQ(read_file("real.mp3"), "real");
   }
+}
+
+// The walk is bounded in steps as well as in links: links whose texts are
+// long runs of d/../ are given up within a few thousand system calls.
+TEST_F(PosixLinksE2eTest, LongLinkTextsEndTheWalkSoon) {
+  if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
+  ASSERT_EQ(::mkdir("d", 0755), 0);
+  std::string steps;
+  while (steps.size() < 4000) steps += "d/../";
+  ASSERT_TRUE(write_file("real.mp3", "real"));
+  std::string target = "real.mp3";
+  for (int i = 39; i >= 1; --i) {
+    const std::string name = "l" + std::to_string(i);
+    ASSERT_TRUE(link(steps + target, name));
+    target = name;
+  }
+  ASSERT_TRUE(link(steps + target, "x.mp3"));
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += "x.mp3 Long\n";
+  ASSERT_TRUE(write_file("descript.ion", list));
+  const std::string log = dir_ + "-calls.log";
+  const RunResult result = run_tool(
+      {.trace_to = log, .trace_calls = "open,openat,fstat,readlinkat"});
+  std::string entries;
+  for (int i = 0; i < 20; ++i) entries += "x.mp3\nSkip file x.mp3 (not found)\n";
+  EXPECT_EQ(result.out, report(entries, 20));
+  const std::string calls = read_file(log);
+  std::remove(log.c_str());
+  const auto lines = std::count(calls.begin(), calls.end(), '\n');
+  EXPECT_LT(lines / 20, 3000) << "system calls per listed name";
+  EXPECT_EQ(read_file("real.mp3"), "real");
 }
 
 // What a link leads to is judged from the held final step, before anything
@@ -229,9 +246,15 @@ TEST_F(PosixLinksE2eTest, LinkToAnythingButAFileIsNotOpened) {
   std::remove(log.c_str());
 }
 
-struct InputLinkCase {
+// What an input's link leads to.
+enum class AtEnd { File, Fifo, Folder, Nothing };
+
+struct InputLinkRow {
   const char* name;
-  std::function<void(PosixLinksE2eTest&)> make;
+  const char* input;   // wyvo.cfg or descript.ion: made as a link
+  std::string target;  // the link's text; {out} is the folder outside
+  bool theirs;         // the link is the other user's
+  AtEnd at_end;
   std::string err;  // "" for a normal run
 };
 
@@ -239,52 +262,57 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
   if (!can_give_away())
     GTEST_SKIP() << "giving links to another user needs root";
   const std::string settings = read_file("wyvo.cfg");
-  const InputLinkCase cases[] = {
-      {"root's links to root's files",
-       [&](PosixLinksE2eTest& t) {
-         std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
-         EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg"));
-         ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
-         EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion"));
-       },
-       ""},
-      {"settings: other user's link to root's file",
-       [&](PosixLinksE2eTest& t) {
-         std::filesystem::rename("wyvo.cfg", t.outside_ + "/cfg");
-         EXPECT_TRUE(link(t.outside_ + "/cfg", "wyvo.cfg", OTHER_USER));
-         ASSERT_TRUE(write_file("descript.ion", ""));
-       },
+  const InputLinkRow rows[] = {
+      {"settings: root's link to a settings file elsewhere", "wyvo.cfg",
+       "{out}/common/wyvo.cfg", false, AtEnd::File, ""},
+      {"list: root's link to a list in other case elsewhere", "descript.ion",
+       "{out}/lists/DESCRIPT.ION", false, AtEnd::File, ""},
+      {"settings: other user's link to root's file", "wyvo.cfg",
+       "{out}/wyvo.cfg", true, AtEnd::File,
        "Error open wyvo.cfg: Permission denied\n"},
-      {"list: other user's link to root's file",
-       [&](PosixLinksE2eTest& t) {
-         ASSERT_TRUE(write_file(t.outside_ + "/list", ""));
-         EXPECT_TRUE(link(t.outside_ + "/list", "descript.ion", OTHER_USER));
-       },
+      {"list: other user's link to root's file", "descript.ion",
+       "{out}/descript.ion", true, AtEnd::File,
        "Error open descript.ion: Permission denied\n"},
-      {"settings: link loop",
-       [&](PosixLinksE2eTest&) {
-         std::filesystem::remove("wyvo.cfg");
-         EXPECT_TRUE(link("wyvo.cfg", "wyvo.cfg"));
-       },
+      {"settings: own link to a file of another name", "wyvo.cfg",
+       "{out}/credentials", false, AtEnd::File,
+       "Error open wyvo.cfg: Permission denied\n"},
+      {"list: own link to a FIFO of that name", "descript.ion",
+       "{out}/descript.ion", false, AtEnd::Fifo,
+       "Error open descript.ion: Permission denied\n"},
+      {"list: own link to a folder of that name", "descript.ion",
+       "{out}/descript.ion", false, AtEnd::Folder,
+       "Error open descript.ion: Permission denied\n"},
+      {"settings: link loop", "wyvo.cfg", "wyvo.cfg", false, AtEnd::Nothing,
        "Error open wyvo.cfg: Too many levels of symbolic links\n"},
-      {"list: dangling link",
-       [&](PosixLinksE2eTest&) {
-         EXPECT_TRUE(link("nowhere", "descript.ion"));
-       },
-       "Error open descript.ion: No such file or directory\n"},
+      {"list: dangling link", "descript.ion", "nowhere", false,
+       AtEnd::Nothing, "Error open descript.ion: No such file or directory\n"},
   };
-  for (const InputLinkCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(outside_)) {
-      std::filesystem::remove_all(entry.path());
-    }
-    std::filesystem::remove("wyvo.cfg");
-    std::filesystem::remove("descript.ion");
+  for (const InputLinkRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(outside_, {});
+    clear_folder(".", {});
     ASSERT_TRUE(write_file("wyvo.cfg", settings));
-    c.make(*this);
+    ASSERT_TRUE(write_file("descript.ion", ""));
+    std::filesystem::remove(row.input);
+    std::string target = row.target;
+    if (target.starts_with("{out}")) target.replace(0, 5, outside_);
+    const std::filesystem::path end(target);
+    if (row.at_end != AtEnd::Nothing) {
+      std::filesystem::create_directories(end.parent_path());
+    }
+    if (row.at_end == AtEnd::File) {
+      ASSERT_TRUE(write_file(
+          target, std::string(row.input) == "wyvo.cfg" ? settings : ""));
+    } else if (row.at_end == AtEnd::Fifo) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+    } else if (row.at_end == AtEnd::Folder) {
+      ASSERT_EQ(::mkdir(target.c_str(), 0777), 0);
+    }
+    ASSERT_TRUE(
+        link(target, row.input, row.theirs ? OTHER_USER : ::geteuid()));
     const RunResult result = run_tool();
-    EXPECT_EQ(result.err, c.err);
-    if (c.err.empty()) {
+    EXPECT_EQ(result.err, row.err);
+    if (row.err.empty()) {
       EXPECT_EQ(result.out, report("", 0));
       EXPECT_EQ(result.exit_status, 0);
     } else {

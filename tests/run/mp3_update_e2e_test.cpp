@@ -221,11 +221,15 @@ struct FailedCloseCase {
   std::string before;
   SwapIn swap_in;
   bool every_close_fails;
+  int appended_by_another = 0;  // bytes another writer appends meanwhile
+  std::string after = "";       // when another writer has: the file then
 };
 
 // A failed close may have lost the record or not: the file is reached again
 // the way it was reached first and put back as it was, and only when it is
-// still the same file. The report says "write error" in every case.
+// still the same file and still holds only the record written, in its place:
+// another writer's bytes are never cut off. The report says "write error" in
+// every case.
 TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
   const std::string untagged(300, 'a');
   const std::string tagged = bytes_with_marker_at(300, 172, "TAG");
@@ -237,6 +241,10 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
       {"name swapped for a symbolic link", untagged, SwapIn::SymbolicLink,
        false},
       {"name swapped for a hard link", tagged, SwapIn::HardLink, false},
+      {"append, and another writer appends", untagged, SwapIn::Nothing, false,
+       1000, untagged + standard_record("T") + std::string(1000, 'z')},
+      {"replacement, and another writer appends", tagged, SwapIn::Nothing,
+       false, 1000, tagged + std::string(1000, 'z')},
   };
   const std::string outside = dir_ + "-outside";
   ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
@@ -255,12 +263,17 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
     }
     if (c.swap_in != SwapIn::Nothing)
       faults.emplace_back("WYVO_CLOSE_SWAP_IN=swap");
+    if (c.appended_by_another != 0) {
+      faults.emplace_back("WYVO_CLOSE_APPEND=" +
+                          std::to_string(c.appended_by_another));
+    }
     const RunResult result = run_tool({.faults = faults});
     EXPECT_EQ(result.out, report("f.mp3\nSkip file f.mp3 (write error)\n", 1));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(read_file(outside), "a file outside the folder");
     if (c.swap_in == SwapIn::Nothing) {
-      EXPECT_EQ(read_file("f.mp3"), c.before);
+      EXPECT_EQ(read_file("f.mp3"),
+                c.appended_by_another != 0 ? c.after : c.before);
     }
   }
   std::remove(outside.c_str());

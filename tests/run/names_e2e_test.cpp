@@ -37,15 +37,11 @@ TEST_F(NamesE2eTest, ListedNameReachesItsFileByTheSystemsRules) {
       {"UTF-8 after a byte order mark", japanese, true, japanese, japanese,
        true, true},
       {"UTF-8 without a mark", japanese, false, japanese, japanese, true,
-       false},
+       true},
   };
   for (const NameRow& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename() != "wyvo.cfg") {
-        std::filesystem::remove(entry.path());
-      }
-    }
+    clear_folder(".");
     const std::string file = windows_tool() ? row.file_windows : row.file;
     const bool tagged = windows_tool() ? row.tagged_on_windows : row.tagged;
     if (!file.empty()) {

@@ -63,11 +63,7 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
     if (windows_tool() && std::string_view(row.name).ends_with("(POSIX)")) {
       continue;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename() != "wyvo.cfg") {
-        std::filesystem::remove(entry.path());
-      }
-    }
+    clear_folder(".");
     ASSERT_TRUE(write_file("x.mp3", ""));
     for (const std::string& list : row.lists) {
       ASSERT_TRUE(write_file(list, "x.mp3 " + list + "\n"));

@@ -40,6 +40,21 @@ class TerminalE2eTest : public ToolTest {
       {"C2 before DEL", "e\xC2\x7F.mp3", "e\xC2?.mp3", false},
       {"UTF-8 and 8-bit text", "caf\xC3\xA9 \xC2\xA0\xE9t\xE9.mp3",
        "caf\xC3\xA9 \xC2\xA0\xE9t\xE9.mp3", true},
+      {"the ends of the C0 range, and BS", "\x01\x1F\x08.mp3", "???.mp3",
+       false},
+      {"the ends of the C1 range in UTF-8, and OSC",
+       "\xC2\x80\xC2\x9F\xC2\x9D"
+       "0;t.mp3",
+       "???0;t.mp3", false},
+      // An 8-bit terminal takes a raw 0x80 to 0x9F for a C1 control.
+      {"raw CSI and OSC", "r\x9B"
+                          "2Kq\x9D"
+                          "0;t.mp3",
+       "r?2Kq?0;t.mp3", false},
+      {"CP866 capitals", "\x80\x9F.mp3", "??.mp3", false},
+      // Zhe and an em dash, whose bytes are text in Windows-1252 as well.
+      {"UTF-8 whose bytes hold 0x80 to 0x9F", "\xD0\x96\xE2\x80\x94.mp3",
+       "\xD0\x96\xE2\x80\x94.mp3", true},
       {"too long, with ESC", std::string(130, '\x1b') + ".mp3",
        std::string(130, '?') + ".mp3", false},
   };
@@ -70,8 +85,10 @@ class TerminalE2eTest : public ToolTest {
                                           "99",
                                           "Demo \xC2\x9B"
                                           "31m");
+    unsigned count = 0;
+    for (const Row& row : ROWS) count += row.name.size() > 127 ? 0 : 1;
     return banner() + (on_terminal ? on_screen : as_stored) + entries +
-           total(5);
+           total(count);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +255,16 @@ bool have_program(const char* program) {
   const std::string command =
       std::string("command -v ") + program + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+void clear_folder(const std::string& folder,
+                  std::initializer_list<std::string_view> keep) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(keep.begin(), keep.end(), name) == keep.end()) {
+      std::filesystem::remove_all(entry.path());
+    }
+  }
 }
 
 long long file_size(const std::string& path) {

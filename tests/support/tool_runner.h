@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,10 @@ std::vector<std::string> traced_writes(const std::string& log);
 
 // True when `program` is found on PATH.
 bool have_program(const char* program);
+
+// Removes everything in `folder` but the entries named in `keep`.
+void clear_folder(const std::string& folder,
+                  std::initializer_list<std::string_view> keep = {"wyvo.cfg"});
 
 long long file_size(const std::string& path);
 bool file_exists(const std::string& path);

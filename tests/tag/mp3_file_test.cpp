@@ -71,8 +71,7 @@ TEST_F(Mp3PlacementTest, RecordReplacesAnOldOneOrIsAppended) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_file("f.mp3", c.before));
     MemoryStream out;
-    EXPECT_EQ(update_mp3_file("f.mp3", fields, Report(out.get()),
-                              platform::NameCoding::Bytes),
+    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields, Report(out.get())),
               UpdateOutcome::Tagged);
     EXPECT_EQ(out.text(), "");
     const std::string expected =

@@ -1,0 +1,153 @@
+#include "report/report.h"
+
+#include <array>
+#include <cstddef>
+
+namespace wyvo {
+namespace {
+
+constexpr unsigned char DELETE = 0x7F;
+constexpr unsigned char C1_FIRST = 0x80;
+constexpr unsigned char C1_LAST = 0x9F;
+constexpr unsigned char C1_LEAD = 0xC2;  // UTF-8 of U+0080 to U+00BF
+// Longer than any line of the report: a line of the inputs is 254 bytes.
+constexpr std::size_t LINE_SIZE = 512;
+
+// Collects one report line, so that it reaches the stream in one write.
+class LineBuilder {
+ public:
+  explicit LineBuilder(std::FILE* out) : out_(out) {}
+
+  void put(char byte) {
+    if (used_ == bytes_.size()) flush();
+    bytes_[used_++] = byte;
+  }
+  void put(std::string_view text) {
+    for (const char byte : text) put(byte);
+  }
+  void flush() {
+    std::fwrite(bytes_.data(), 1, used_, out_);
+    used_ = 0;
+  }
+
+ private:
+  std::FILE* out_;
+  std::array<char, LINE_SIZE> bytes_{};
+  std::size_t used_ = 0;
+};
+
+bool is_control(unsigned code) {
+  return code < 0x20 || code == DELETE || (code >= C1_FIRST && code <= C1_LAST);
+}
+
+// The first `size` bytes of `text`, or those from `start` on. Unlike substr
+// these cannot throw: the tool is built without exceptions.
+std::string_view head(std::string_view text, std::size_t size) {
+  return {text.data(), size < text.size() ? size : text.size()};
+}
+std::string_view tail(std::string_view text, std::size_t start) {
+  return {text.data() + start, text.size() - start};
+}
+
+unsigned byte_at(std::string_view text, std::size_t i) {
+  return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+}
+
+void put_for_terminal(LineBuilder& line, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned byte = byte_at(text, i);
+    const std::size_t sequence =
+        byte < 0x80 ? 1 : utf8_sequence_length(tail(text, i));
+    if (sequence == 0) {  // a byte of an 8-bit coding
+      line.put(is_control(byte) ? '?' : text[i]);
+      ++i;
+    } else if (is_control(byte) ||
+               (byte == C1_LEAD && byte_at(text, i + 1) <= C1_LAST)) {
+      line.put('?');
+      i += sequence;
+    } else {
+      line.put(head(tail(text, i), sequence));
+      i += sequence;
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view text) {
+  const unsigned lead = byte_at(text, 0);
+  // The second byte's range, by lead byte (Unicode's table of well-formed
+  // sequences); the later ones are 80 to BF.
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  std::size_t length = 0;
+  if (lead < 0x80) return text.empty() ? 0 : 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  const unsigned second = byte_at(text, 1);
+  if (second < low || second > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    const unsigned next = byte_at(text, i);
+    if (next < 0x80 || next > 0xBF) return 0;
+  }
+  return length;
+}
+
+void Report::print(std::initializer_list<Piece> pieces) const {
+  if (characters_) {
+    print_characters(pieces);
+    return;
+  }
+  LineBuilder line(out_);
+  for (const Piece& piece : pieces) {
+    if (terminal_ && piece.from_inputs) {
+      put_for_terminal(line, piece.text);
+    } else {
+      line.put(piece.text);
+    }
+  }
+  line.flush();
+  // On a terminal every line shows at once.
+  if (terminal_) std::fflush(out_);
+}
+
+void Report::print_characters(std::initializer_list<Piece> pieces) const {
+  std::array<char16_t, LINE_SIZE> line{};
+  std::size_t used = 0;
+  const auto flush = [&] {
+    if (used != 0 && !console_({line.data(), used})) {
+      std::clearerr(out_);  // nothing to do about a console that fails
+    }
+    used = 0;
+  };
+  std::fflush(out_);  // whatever went out as bytes comes first
+  for (const Piece& piece : pieces) {
+    // A piece is at most a line of the inputs, which fits the buffer whole
+    // (a byte gives at most one UTF-16 unit); a longer one would be cut.
+    const std::string_view text = head(piece.text, line.size());
+    if (used + text.size() > line.size()) flush();
+    const std::size_t units = platform::to_utf16(
+        text, piece.coding, std::span<char16_t>(line).subspan(used));
+    if (piece.from_inputs) {
+      for (std::size_t i = used; i < used + units; ++i) {
+        if (is_control(line[i])) line[i] = u'?';
+      }
+    }
+    used += units;
+  }
+  flush();
+}
+
+}  // namespace wyvo

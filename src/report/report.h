@@ -1,0 +1,76 @@
+// The console report: every line the run prints on standard output.
+#ifndef WYVO_REPORT_REPORT_H_
+#define WYVO_REPORT_REPORT_H_
+
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace wyvo {
+
+class Report {
+ public:
+  // Writes one line of characters to a console; false when it failed.
+  using ConsoleWriter = bool (*)(std::span<const char16_t> text);
+
+  // A report written to `out`; `terminal` says that a person reads it there,
+  // and `characters` that the terminal is a console that takes characters
+  // (Windows), which the report then writes to with `console`.
+  explicit Report(std::FILE* out = stdout, bool terminal = false,
+                  bool characters = false,
+                  ConsoleWriter console = platform::write_console)
+      : out_(out),
+        terminal_(terminal),
+        characters_(terminal && characters),
+        console_(console) {}
+
+  // Part of a line: the tool's own text, or text that comes from the inputs,
+  // written as `coding` says.
+  struct Piece {
+    // Implicit on purpose: a line is written as a list of its pieces.
+    // cppcheck-suppress noExplicitConstructor
+    Piece(std::string_view text) : text(text) {}  // NOLINT
+    // cppcheck-suppress noExplicitConstructor
+    Piece(const char* text) : text(text) {}  // NOLINT
+    Piece(std::string_view text, platform::NameCoding coding)
+        : text(text), from_inputs(true), coding(coding) {}
+    std::string_view text;
+    bool from_inputs = false;
+    platform::NameCoding coding = platform::NameCoding::Bytes;
+  };
+  static Piece from_inputs(
+      std::string_view text,
+      platform::NameCoding coding = platform::NameCoding::Bytes) {
+    return {text, coding};
+  }
+
+  // Writes the pieces as one write, and on a terminal at once. There each
+  // control in text from the inputs is shown as one '?', so that a name
+  // cannot move the cursor, retitle the window or hide a line: a byte 0x01
+  // to 0x1F or 0x7F, a C1 control in UTF-8 (C2 80 to C2 9F), and a byte
+  // 0x80 to 0x9F that is not part of well-formed UTF-8 (an 8-bit terminal
+  // takes it for a C1 control). On a console that takes characters the
+  // pieces are converted first and the same controls, U+0000 to U+001F,
+  // U+007F and U+0080 to U+009F, show as '?'. Elsewhere every byte is
+  // written as it is.
+  void print(std::initializer_list<Piece> pieces) const;
+
+ private:
+  void print_characters(std::initializer_list<Piece> pieces) const;
+
+  std::FILE* out_;
+  bool terminal_;
+  bool characters_;
+  ConsoleWriter console_;
+};
+
+// The length of the well-formed UTF-8 sequence at the front of `text`, or 0
+// when none starts there.
+[[nodiscard]] std::size_t utf8_sequence_length(std::string_view text);
+
+}  // namespace wyvo
+
+#endif  // WYVO_REPORT_REPORT_H_

@@ -1,0 +1,42 @@
+// The text of an ID3v1 record: the fields every tag of a run is built from.
+#ifndef WYVO_TAG_TAG_FIELDS_H_
+#define WYVO_TAG_TAG_FIELDS_H_
+
+#include <array>
+#include <cstddef>
+
+namespace wyvo {
+
+inline constexpr std::size_t IDENTIFIER_WIDTH = 3;
+inline constexpr std::size_t FIELD_WIDTH = 30;
+inline constexpr std::size_t YEAR_WIDTH = 4;
+
+// The identifier that begins every ID3v1 record, and by which an old record
+// at the end of a file is found.
+inline constexpr std::array<char, IDENTIFIER_WIDTH> TAG_IDENTIFIER{'T', 'A',
+                                                                   'G'};
+
+using TextField = std::array<char, FIELD_WIDTH>;
+
+inline constexpr TextField blank_field = [] {
+  TextField field{};
+  field.fill(' ');
+  return field;
+}();
+
+// The text of a tag. Every field holds exactly its width, padded on the right
+// with blanks, and never a NUL, CR or LF. The identifier is no field of the
+// settings: every record begins with it.
+struct TagFields {
+  static constexpr std::array<char, IDENTIFIER_WIDTH> identifier =
+      TAG_IDENTIFIER;
+  TextField title = blank_field;
+  TextField artist = blank_field;
+  TextField album = blank_field;
+  std::array<char, YEAR_WIDTH> year{' ', ' ', ' ', ' '};
+  TextField comment = blank_field;
+};
+
+}  // namespace wyvo
+
+#endif  // WYVO_TAG_TAG_FIELDS_H_
