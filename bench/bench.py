@@ -2,8 +2,11 @@
 bulk tagger built on TagLib, alternating the contenders, each run on a fresh
 copy of the same album, standard output on a file.
 
-usage: bench/bench.py [--files N] [--size BYTES] [--runs R] [--large]
-  default: 10,000 files of 4 KiB; --large: 200 files of 5 MB
+usage: bench/bench.py [--files N] [--size BYTES] [--runs R] [--large|--album]
+                      [--missing]
+  default: 10,000 files of 4 KiB; --large: 200 files of 5 MB; --album: an
+  album of 12 files of 4 MB, where start-up is most of the time; --missing:
+  the list names files that are not there
 Run from a clone: it builds the contenders into build-bench/ first.
 """
 import argparse
@@ -50,9 +53,10 @@ def peak_memory(command, folder):
     return int(found.group(1)), int(found.group(2))
 
 
-def make_album(folder, files, size):
+def make_album(folder, files, size, missing=False):
     """Files of real MP3 frames (the sample's, repeated), quoted names with
-    blanks, and every second file already ending with an old ID3v1 record."""
+    blanks, and every second file already ending with an old ID3v1 record;
+    with `missing`, only the list, whose names reach no file."""
     folder.mkdir(parents=True)
     frames = (ROOT / "sample" / "01-intro.mp3").read_bytes()
     body = (frames * (size // len(frames) + 1))[:size]
@@ -61,7 +65,8 @@ def make_album(folder, files, size):
     for i in range(files):
         name = f"track {i:06d} of the album.mp3"
         data = body[:-128] + old_record if i % 2 else body
-        (folder / name).write_bytes(data)
+        if not missing:
+            (folder / name).write_bytes(data)
         lines.append(f'"{name}" Description of track {i}, long enough to cut\n')
     (folder / "wyvo.cfg").write_bytes(SETTINGS)
     (folder / "descript.ion").write_text("".join(lines))
@@ -129,16 +134,19 @@ def main():
     parser.add_argument("--size", type=int)
     parser.add_argument("--runs", type=int)
     parser.add_argument("--large", action="store_true")
+    parser.add_argument("--album", action="store_true")
+    parser.add_argument("--missing", action="store_true")
     args = parser.parse_args()
-    files = args.files or (200 if args.large else 10_000)
-    size = args.size or (5_000_000 if args.large else 4096)
-    runs = args.runs or (5 if args.large else 11)
+    files = args.files or (200 if args.large else 12 if args.album else 10_000)
+    size = args.size or (5_000_000 if args.large else
+                         4_000_000 if args.album else 4096)
+    runs = args.runs or (5 if args.large else 101 if args.album else 11)
 
     contenders = build()
     with tempfile.TemporaryDirectory(dir=BUILD) as tmp:
         work = pathlib.Path(tmp)
         template = work / "template"
-        make_album(template, files, size)
+        make_album(template, files, size, args.missing)
 
         # The report to a file for every contender; to a terminal for the
         # tool and the floor.
@@ -167,6 +175,11 @@ def main():
         for _ in range(200):
             for name in startup:
                 startup[name].append(run(contenders[name], empty))
+        empty_calls = {}
+        for name in startup:
+            trace = work / f"{name}-empty.strace"
+            run(contenders[name], empty, strace_to=trace)
+            empty_calls[name] = syscall_total(trace)
 
         # Resident memory includes the pages of libc that the kernel maps in
         # around each fault, which varies from run to run: measure several
@@ -185,7 +198,8 @@ def main():
                 memory[entries].append(
                     peak_memory(contenders["wyvo"], work / f"memory-{entries}"))
 
-    print(f"album: {files} files of {size} bytes, half with an old record; "
+    print(f"album: {files} {'missing ' if args.missing else ''}files of {size} bytes, "
+          f"half with an old record; "
           f"{runs} runs per contender, alternating; {os.cpu_count()} cores")
     median = {row: statistics.median(t) for row, t in times.items()}
     for row, t in times.items():
@@ -197,7 +211,8 @@ def main():
     print(f"wyvo/floor (tty)   {median[('wyvo', True)] / median[('floor', True)]:.3f}")
     print(f"taglib/wyvo        {median[('taglib', False)] / median[('wyvo', False)]:.3f}")
     print(f"start-up, empty list: wyvo {statistics.median(startup['wyvo']) * 1e3:.3f} ms, "
-          f"floor {statistics.median(startup['floor']) * 1e3:.3f} ms")
+          f"floor {statistics.median(startup['floor']) * 1e3:.3f} ms; "
+          f"system calls: wyvo {empty_calls['wyvo']}, floor {empty_calls['floor']}")
     for entries, samples in memory.items():
         rss = [kib for kib, _ in samples]
         faults = [count for _, count in samples]

@@ -2,7 +2,9 @@
 # Cross-builds wyvo.exe and its ZIP with mingw-w64, checks what the exe
 # imports, runs the unit tests under wine, then the end-to-end and
 # interoperability tests of the Linux build against wyvo.exe (POSIX-only
-# tests, which say so in their names, are left out).
+# tests, which say so in their names, are left out), and the tests of names
+# and inputs once more under a Russian and a Japanese Windows (ANSI 1251 and
+# OEM 866; 932).
 #   scripts/windows-tests.sh [Linux build folder with its tests, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,7 @@ ci=false
 
 status=0
 scripts/install-packages.sh cmake make g++-mingw-w64-x86-64-posix wine \
-  googletest groff-base || status=$?
+  googletest groff-base locales zip unzip || status=$?
 if [ "$status" -ne 0 ]; then
   $ci && { echo "CI: every package must be installed"; exit 1; }
   [ "$status" -eq 3 ] && { echo "Windows tests not run: packages missing"; exit 0; }
@@ -54,7 +56,24 @@ wrapper="$PWD/$build/wyvo-under-wine"
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$exe" >"$wrapper"
 chmod 755 "$wrapper"
 export WYVO_TOOL="$exe" WYVO_TOOL_WRAPPER=wine
+export WYVO_WINDOWS_FILES="$PWD/$build/tests/wyvo_windows_files.exe"
 "$linux_build/tests/wyvo_e2e_tests" --gtest_brief=1 --gtest_filter='-*Posix*'
+
+# wine takes its code pages from the locale, which glibc must have: built
+# here into a folder of the test's own.
+locales="$PWD/$build/locale"
+mkdir -p "$locales"
+for locale in ru_RU ja_JP; do
+  [ -d "$locales/$locale.UTF-8" ] ||
+    localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8"
+done
+for locale in ru_RU ja_JP; do
+  echo "== names and inputs under wine in $locale"
+  wineserver -k 2>/dev/null || true
+  LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" \
+    WYVO_WINE_LOCALE=${locale%_*} "$linux_build/tests/wyvo_e2e_tests" \
+    --gtest_brief=1 --gtest_filter='NamesE2eTest.*:RealListsE2eTest.*:-*Posix*'
+done
 if [ -x "$linux_build/tests/wyvo_interop_tests" ]; then
   "$linux_build/tests/wyvo_interop_tests" --gtest_brief=1
 elif $ci; then

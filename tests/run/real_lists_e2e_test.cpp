@@ -82,6 +82,76 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
   }
 }
 
+struct Utf16Row {
+  const char* name;
+  std::string settings;      // "" for the standard settings
+  const char* list_name;     // nullptr: no list at all
+  std::string list;
+  std::string err;           // "" for a normal run
+  std::string entries = "";  // for a normal run
+  unsigned count = 0;
+};
+
+std::string utf16_le(std::string_view text) {
+  std::string wide = "\xFF\xFE";
+  for (const char byte : text) wide += std::string{byte, '\0'};
+  return wide;
+}
+
+std::string utf16_be(std::string_view text) {
+  std::string wide = "\xFE\xFF";
+  for (const char byte : text) wide += std::string{'\0', byte};
+  return wide;
+}
+
+// Notepad's "Unicode" is UTF-16, which holds a NUL in every second byte:
+// read as bytes it would give blank fields and junk names, so an input that
+// starts with a UTF-16 byte order mark ends the run, before anything is
+// written and, for the settings, before the list is opened. FF and FE later
+// in a file, or one of them alone, are text as ever.
+TEST_F(RealListsE2eTest, InputsInUtf16AreRefused) {
+  const std::string settings = read_file("wyvo.cfg");
+  const std::string refused =
+      ": text in UTF-16 (save it as ANSI or UTF-8)\n";
+  const Utf16Row rows[] = {
+      {"settings, little-endian", utf16_le(settings), nullptr, "",
+       "Error open wyvo.cfg" + refused},
+      {"settings, big-endian", utf16_be(settings), "descript.ion",
+       "x.mp3 T\n", "Error open wyvo.cfg" + refused},
+      {"list, little-endian, named in other case", "", "Descript.ion",
+       utf16_le("x.mp3 T\r\n"), "Error open descript.ion" + refused},
+      {"list, big-endian", "", "descript.ion", utf16_be("x.mp3 T\n"),
+       "Error open descript.ion" + refused},
+      {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n", "",
+       "x.mp3\n", 1},
+      {"FF alone first in the list", "", "descript.ion", "\xFF\n", "",
+       "\xFF\nSkip file \xFF (not Mp3)\n", 0},
+      {"FE alone first in the settings", "\xFE\n" + settings.substr(4),
+       "descript.ion", "", "", "", 0},
+  };
+  const std::string old = bytes_with_marker_at(300, 172, "TAG");
+  for (const Utf16Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(".", {});
+    ASSERT_TRUE(write_file("wyvo.cfg", row.settings.empty() ? settings
+                                                            : row.settings));
+    if (row.list_name != nullptr) {
+      ASSERT_TRUE(write_file(row.list_name, row.list));
+    }
+    ASSERT_TRUE(write_file("x.mp3", old));
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.err, row.err);
+    if (row.err.empty()) {
+      EXPECT_EQ(result.out, report(row.entries, row.count));
+      EXPECT_EQ(result.exit_status, 0);
+    } else {
+      EXPECT_EQ(result.out, banner());
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(read_file("x.mp3"), old);
+    }
+  }
+}
+
 TEST_F(RealListsE2eTest, SettingsNamedInOtherCaseAreRead) {
   std::filesystem::rename("wyvo.cfg", "WYVO.CFG");
   ASSERT_TRUE(write_file("descript.ion", ""));

@@ -18,6 +18,8 @@ class MemoryStream {
 
   // Everything printed so far.
   [[nodiscard]] std::string text();
+  // How many bytes have left the stream's buffer, without flushing it.
+  [[nodiscard]] std::size_t written() const;
 
  private:
   char* bytes_ = nullptr;

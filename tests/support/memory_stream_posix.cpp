@@ -12,6 +12,9 @@ MemoryStream::~MemoryStream() {
   std::free(bytes_);
 }
 
+// open_memstream brings the size up to date at each flush of the stream.
+std::size_t MemoryStream::written() const { return size_; }
+
 std::string MemoryStream::text() {
   std::fflush(stream_);
   return {bytes_, size_};

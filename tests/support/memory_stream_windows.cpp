@@ -1,6 +1,9 @@
 // MemoryStream on Windows, which has no open_memstream: a temporary file,
 // read back whole.
 #include "support/memory_stream.h"
+
+#include <io.h>
+
 #include "support/temporary_file.h"
 
 namespace wyvo::testing {
@@ -9,6 +12,11 @@ MemoryStream::MemoryStream() : stream_(temporary_file()) {}
 
 MemoryStream::~MemoryStream() {
   if (stream_ != nullptr) std::fclose(stream_);
+}
+
+std::size_t MemoryStream::written() const {
+  const long long length = ::_filelengthi64(::_fileno(stream_));
+  return length < 0 ? 0 : static_cast<std::size_t>(length);
 }
 
 std::string MemoryStream::text() {

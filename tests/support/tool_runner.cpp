@@ -213,6 +213,48 @@ std::string name_on_disk(std::string_view listed, bool utf8_list) {
   return name;
 }
 
+namespace {
+
+std::string hex_of(std::string_view bytes) {
+  static const char* const DIGITS = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    hex += DIGITS[code >> 4];
+    hex += DIGITS[code & 15];
+  }
+  return hex;
+}
+
+bool run_windows_files(const std::string& arguments) {
+  const char* helper = std::getenv("WYVO_WINDOWS_FILES");
+  if (helper == nullptr) {
+    ADD_FAILURE() << "WYVO_WINDOWS_FILES names no helper";
+    return false;
+  }
+  return std::system(("wine '" + std::string(helper) + "' " + arguments +
+                      " >/dev/null 2>&1")
+                         .c_str()) == 0;
+}
+
+}  // namespace
+
+bool make_file_as_the_system_does(std::string_view name, const char* code_page,
+                                  std::string_view bytes) {
+  if (!windows_tool()) return write_file(std::string(name), bytes);
+  return run_windows_files("make " + hex_of(name) + " " + code_page + " " +
+                           hex_of(bytes));
+}
+
+bool mark_read_only_as_windows(std::string_view name) {
+  return run_windows_files("readonly " + hex_of(name) + " acp");
+}
+
+std::string wine_locale() {
+  const char* locale = std::getenv("WYVO_WINE_LOCALE");
+  return locale != nullptr ? locale : "";
+}
+
 std::string banner() { return "WYVO v0.02.\n\n"; }
 
 std::string summary(std::string_view artist, std::string_view album,
@@ -375,6 +417,13 @@ RunResult ToolTest::run_tool(const RunOptions& options) {
   }
   result.err = read_all(err_fd);
   if (windows_tool()) {
+    // Every line of wyvo.exe's report ends in CR LF; the tests compare it
+    // with LF.
+    for (std::size_t at = 0; (at = result.out.find('\n', at)) != std::string::npos;
+         ++at) {
+      EXPECT_TRUE(at > 0 && result.out[at - 1] == '\r')
+          << "a line without CR at byte " << at;
+    }
     for (std::string* text : {&result.out, &result.err}) {
       std::string lf;
       for (std::size_t i = 0; i < text->size(); ++i) {

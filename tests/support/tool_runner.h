@@ -71,6 +71,23 @@ bool windows_tool();
 // UTF-8.
 std::string name_on_disk(std::string_view listed, bool utf8_list = false);
 
+// Makes the file `name` of the current folder holding `bytes`. For the
+// Windows build the name is read in `code_page` ("acp", "oem" or "utf8") and
+// the file made through the wide API, under wine, as Windows programs make
+// them (WYVO_WINDOWS_FILES names the helper that does it); elsewhere the
+// name is those bytes.
+[[nodiscard]] bool make_file_as_the_system_does(std::string_view name,
+                                                const char* code_page,
+                                                std::string_view bytes);
+
+// The same helper's other jobs, for the Windows build only: marks a file
+// read-only (attrib +r).
+[[nodiscard]] bool mark_read_only_as_windows(std::string_view name);
+
+// The wine locale the Windows tests run in ("ru", "ja"), or "" for wine's
+// default (code pages 1252 and 437): WYVO_WINE_LOCALE.
+std::string wine_locale();
+
 // The terminal's view of `text`: every LF shown as CR LF.
 std::string as_on_terminal(std::string text);
 
