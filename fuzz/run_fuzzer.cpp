@@ -51,6 +51,25 @@ bool is_allowed_change(const std::string& before, const std::string& after) {
          is_record(std::string_view(after).substr(after.size() - RECORD));
 }
 
+// A file that starts with a UTF-16 mark ends the run through fatal_exit(),
+// which the fuzzer would take for a finding: such bytes get one byte more in
+// front (the settings' first line is never used, an empty line of the list
+// holds no entry).
+void keep_from_utf16_mark(std::string& text, char before) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    text.insert(text.begin(), before);
+  }
+}
+
+// The folder in which every input runs, removed when the fuzzer ends.
+fs::path run_folder;
+
+void remove_run_folder() {
+  std::error_code ignored;
+  fs::current_path(fs::temp_directory_path(), ignored);
+  fs::remove_all(run_folder, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -59,6 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string folder =
       (fs::temp_directory_path() / "wyvo-fuzz-XXXXXX").string();
   require(::mkdtemp(folder.data()) != nullptr, "temporary folder");
+  run_folder = folder;
+  std::atexit(remove_run_folder);
   fs::current_path(folder);
   return 0;
 }
@@ -74,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // settings file's own faults are the settings fuzzer's.
   std::string settings = input.ConsumeRandomLengthString(400);
   std::erase(settings, '\x1A');
+  keep_from_utf16_mark(settings, 'x');
   write_bytes("wyvo.cfg", settings + "\n\n\n\n\n\n");
-  const std::string list = input.ConsumeRandomLengthString(2000);
+  std::string list = input.ConsumeRandomLengthString(2000);
+  keep_from_utf16_mark(list, '\n');
   write_bytes("descript.ion", list);
 
   std::map<std::string, std::string> before;

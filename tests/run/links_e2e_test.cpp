@@ -322,28 +322,54 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
   }
 }
 
-// A file swapped in between the check of the chain and the open is not
-// the file that was checked: it is refused, and left alone.
+struct SwapRow {
+  const char* name;
+  bool input;          // the settings file, else a listed MP3 file
+  bool symbolic_link;  // what is swapped in: a symbolic or a hard link
+};
+
+// A file swapped in between the check of the chain and the open is not the
+// file that was checked: it is refused, and left alone. The listed file is
+// "not found", the input "Permission denied", whatever was swapped in.
 TEST_F(PosixLinksE2eTest, FileSwappedInAfterTheCheckIsRefused) {
-  const std::string victim = outside_file("victim");
-  ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
-
-  ASSERT_TRUE(write_file("real.mp3", "real"));
-  ASSERT_TRUE(link("real.mp3", "x.mp3"));
-  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Swapped\n"));
-  const RunResult mp3 =
-      run_tool({.faults = {"WYVO_SWAP_BEFORE_OPEN=real.mp3=decoy"}});
-  EXPECT_EQ(mp3.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));
-  EXPECT_EQ(read_file(victim), "outside victim");
-
-  ASSERT_EQ(::link(victim.c_str(), "decoy"), 0);
-  std::filesystem::rename("wyvo.cfg", "cfg");
-  ASSERT_TRUE(link("cfg", "wyvo.cfg"));
-  const RunResult input =
-      run_tool({.faults = {"WYVO_SWAP_BEFORE_OPEN=cfg=decoy"}});
-  EXPECT_EQ(input.out, banner());
-  EXPECT_EQ(input.err, "Error open wyvo.cfg: Permission denied\n");
-  EXPECT_EQ(input.exit_status, 1);
+  const SwapRow rows[] = {
+      {"MP3, a hard link swapped in", false, false},
+      {"MP3, a symbolic link swapped in", false, true},
+      {"settings, a hard link swapped in", true, false},
+      {"settings, a symbolic link swapped in", true, true},
+  };
+  const std::string settings = read_file("wyvo.cfg");
+  for (const SwapRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(outside_, {});
+    clear_folder(".", {});
+    const std::string victim = outside_file("victim");
+    ASSERT_EQ(::mkdir("common", 0755), 0);
+    // The checked file, and the decoy renamed over it just before its open.
+    const std::string checked = row.input ? "WYVO.CFG" : "real.mp3";
+    ASSERT_TRUE(write_file("common/" + checked, row.input ? settings : "real"));
+    ASSERT_TRUE(row.symbolic_link
+                    ? link(victim, "common/decoy")
+                    : ::link(victim.c_str(), "common/decoy") == 0);
+    if (row.input) {
+      ASSERT_TRUE(link("common/" + checked, "wyvo.cfg"));
+      ASSERT_TRUE(write_file("descript.ion", ""));
+    } else {
+      ASSERT_TRUE(write_file("wyvo.cfg", settings));
+      ASSERT_TRUE(link("common/" + checked, "x.mp3"));
+      ASSERT_TRUE(write_file("descript.ion", "x.mp3 Swapped\n"));
+    }
+    const RunResult result =
+        run_tool({.faults = {"WYVO_SWAP_BEFORE_OPEN=" + checked + "=decoy"}});
+    if (row.input) {
+      EXPECT_EQ(result.out, banner());
+      EXPECT_EQ(result.err, "Error open wyvo.cfg: Permission denied\n");
+      EXPECT_EQ(result.exit_status, 1);
+    } else {
+      EXPECT_EQ(result.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));
+    }
+    EXPECT_EQ(read_file(victim), "outside victim");
+  }
 }
 
 }  // namespace

@@ -213,6 +213,19 @@ TEST_F(Mp3UpdateE2eTest, ManyFilesAreAllTagged) {
   }
 }
 
+// Bytes at the end that cannot be read are no old record: the record goes
+// after them, and every byte of the file stays as it was.
+TEST_F(Mp3UpdateE2eTest, PosixUnreadableEndIsNoRecord) {
+  for (const std::string& before :
+       {bytes_with_marker_at(300, 172, "TAG"), std::string(300, 'a')}) {
+    ASSERT_TRUE(write_file("f.mp3", before));
+    ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
+    const RunResult result = run_tool({.faults = {"WYVO_FAIL_PREAD=f.mp3"}});
+    EXPECT_EQ(result.out, report("f.mp3\n", 1));
+    EXPECT_EQ(read_file("f.mp3"), before + standard_record("T"));
+  }
+}
+
 // What the undo after a failed close may swap in for the file's name.
 enum class SwapIn { Nothing, SymbolicLink, HardLink };
 

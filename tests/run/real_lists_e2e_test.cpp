@@ -40,6 +40,7 @@ struct OtherCaseRow {
   const char* name;
   std::vector<std::string> lists;  // each holds "x.mp3 <its name>"
   std::string err;                 // "" for a run that reads the first list
+  bool posix_only = false;  // a Windows folder cannot hold these lists
 };
 
 // Names differ from descript.ion only in the case of ASCII letters: the one
@@ -50,19 +51,18 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
       {"DESCRIPT.ION", {"DESCRIPT.ION"}, ""},
       {"exact name wins", {"descript.ion", "Descript.ion"}, ""},
       // A Windows folder cannot hold both; wine on Linux reads one of them.
-      {"two variants (POSIX)",
+      {"two variants",
        {"Descript.ion", "DESCRIPT.ION"},
        "Error open descript.ion: more than one name differs only in letter "
-       "case\n"},
+       "case\n",
+       true},
       {"a high byte is no letter",
        {"DESCRIPT.\xC9ON"},
        "Error open descript.ion: No such file or directory\n"},
   };
   for (const OtherCaseRow& row : rows) {
     SCOPED_TRACE(row.name);
-    if (windows_tool() && std::string_view(row.name).ends_with("(POSIX)")) {
-      continue;
-    }
+    if (windows_tool() && row.posix_only) continue;
     clear_folder(".");
     ASSERT_TRUE(write_file("x.mp3", ""));
     for (const std::string& list : row.lists) {

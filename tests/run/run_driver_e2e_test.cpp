@@ -31,13 +31,15 @@ TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
        "Error open wyvo.cfg: Permission denied\n"},
   };
   const std::string why_not_unprivileged = unprivileged_skip_reason();
+  bool left_out = false;
   for (const OpenFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const bool unprivileged = c.settings_mode == 0;
-    // The last row: the rows before it have run.
     if (unprivileged && windows_tool()) continue;
+    // Every other row runs all the same; the test says so at its end.
     if (unprivileged && !why_not_unprivileged.empty()) {
-      GTEST_SKIP() << why_not_unprivileged;
+      left_out = true;
+      continue;
     }
     std::remove("wyvo.cfg");
     std::remove("descript.ion");
@@ -53,6 +55,7 @@ TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
     EXPECT_EQ(result.err, c.expected_err);
     EXPECT_EQ(result.exit_status, 1);
   }
+  if (left_out) GTEST_SKIP() << why_not_unprivileged;
 }
 
 // On a terminal every print shows at once, so an error on standard error

@@ -39,8 +39,6 @@ std::string read_all(int fd, bool from_start = true) {
   ::_exit(127);
 }
 
-// In the child, before exec: set up descriptor 1 and 2, the limits and the
-// user, then become the tool.
 // True when every folder on the way to `path` lets others through.
 bool reachable_by_others(const std::filesystem::path& path) {
   std::filesystem::path at;
@@ -119,6 +117,8 @@ const std::string& unprivileged_tool() {
   return copy.path();
 }
 
+// In the child, before exec: set up descriptor 1 and 2, the limits and the
+// user, then become the tool.
 [[noreturn]] void exec_tool(const RunOptions& options, const std::string& tool,
                             int out_fd, int err_fd) {
   if (out_fd >= 0) {
