@@ -34,6 +34,10 @@ cmake --build "$build" -j "$(nproc)"
 (cd "$build" && cpack >/dev/null)
 ls -l "$build"/wyvo-*-win64.zip
 
+echo "== the ZIP: what it holds, and the same bytes from another folder"
+bash tests/install/windows_zip.sh "$build"/wyvo-*-win64.zip
+bash tests/install/reproducible_packages.sh . zip
+
 echo "== the exe needs only system DLLs"
 imports=$(x86_64-w64-mingw32-objdump -p "$build/wyvo.exe" |
   sed -n 's/^\tDLL Name: //p' | sort)
