@@ -50,6 +50,20 @@ export WINEDEBUG=-all
 export WINEPREFIX="$PWD/$build/wineprefix-$(id -u)"
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Run as root, the tests that need file permissions run the tool as uid
+# 65534, which needs a prefix of its own where that user can reach it.
+if [ "$(id -u)" -eq 0 ]; then
+  unprivileged_prefix="${TMPDIR:-/tmp}/wyvo-wineprefix-65534"
+  if [ ! -d "$unprivileged_prefix/drive_c" ]; then
+    rm -rf "$unprivileged_prefix"
+    mkdir -m 700 "$unprivileged_prefix"
+    chown 65534:65534 "$unprivileged_prefix"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+      env HOME="$unprivileged_prefix" WINEPREFIX="$unprivileged_prefix" \
+      wineboot -i >/dev/null 2>&1
+  fi
+  export WYVO_UNPRIVILEGED_WINEPREFIX="$unprivileged_prefix"
+fi
 
 echo "== unit tests under wine"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"

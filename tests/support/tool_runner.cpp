@@ -69,9 +69,10 @@ class ToolCopy {
     std::string pattern = (test_folder_base() / "wyvo-tool-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     folder_ = pattern;
-    const std::string copy = folder_ + "/wyvo";
+    const std::filesystem::path tool = tool_path();
+    const std::string copy = folder_ + "/" + tool.filename().string();
     std::error_code error;
-    std::filesystem::copy_file(WYVO_BINARY, copy, error);
+    std::filesystem::copy_file(tool, copy, error);
     if (error || ::chmod(folder_.c_str(), 0755) != 0 ||
         ::chmod(copy.c_str(), 0755) != 0 || !reachable_by_others(copy)) {
       return;
@@ -133,6 +134,11 @@ const std::string& unprivileged_tool() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(OTHER_USER) != 0 ||
         ::setuid(OTHER_USER) != 0) {
       child_fail("drop privileges");
+    }
+    // wine runs only in a prefix of the user's own.
+    if (const char* prefix = std::getenv("WYVO_UNPRIVILEGED_WINEPREFIX")) {
+      ::setenv("WINEPREFIX", prefix, 1);
+      ::setenv("HOME", prefix, 1);
     }
   }
   ::alarm(HANG_LIMIT_SECONDS);  // survives exec: a hung tool is killed
@@ -250,6 +256,29 @@ bool mark_read_only_as_windows(std::string_view name) {
   return run_windows_files("readonly " + hex_of(name) + " acp");
 }
 
+std::FILE* hold_open_as_windows(std::string_view name) {
+  const char* helper = std::getenv("WYVO_WINDOWS_FILES");
+  if (helper == nullptr) return nullptr;
+  const std::string said = "held-" + hex_of(name);
+  std::remove(said.c_str());
+  std::FILE* holder = ::popen(("wine '" + std::string(helper) + "' hold " +
+                               hex_of(name) + " acp >" + said + " 2>/dev/null")
+                                  .c_str(),
+                              "w");
+  if (holder == nullptr) return nullptr;
+  // It says "held" once the file is open.
+  for (int tries = 0; tries < 600 && read_file(said).empty(); ++tries) {
+    ::usleep(50'000);
+  }
+  const bool held = read_file(said).starts_with("held");
+  std::remove(said.c_str());
+  if (!held) {
+    ::pclose(holder);
+    return nullptr;
+  }
+  return holder;
+}
+
 std::string wine_locale() {
   const char* locale = std::getenv("WYVO_WINE_LOCALE");
   return locale != nullptr ? locale : "";
@@ -349,6 +378,9 @@ std::string ToolTest::unprivileged_skip_reason() {
   }
   if (!reachable_by_others(test_folder_base())) {
     return "no temporary folder that uid 65534 can reach";
+  }
+  if (windows_tool() && std::getenv("WYVO_UNPRIVILEGED_WINEPREFIX") == nullptr) {
+    return "WYVO_UNPRIVILEGED_WINEPREFIX names no wine prefix of uid 65534";
   }
   return "";
 }
