@@ -108,13 +108,11 @@ struct ListedFile {
 // Cuts the file to `length` bytes.
 [[nodiscard]] bool truncate_to(NativeHandle handle, std::int64_t length);
 
-// An error of an input's open: a system error number, or this one.
+// An error of an input's open: an error number of the C library (whose
+// strerror() gives its text), or this one.
 using OpenError = int;
 // More than one entry of the folder matches the name but for letter case.
 inline constexpr OpenError CASE_AMBIGUOUS = -1;
-
-// The system's text for a system error number.
-[[nodiscard]] const char* error_text(OpenError error);
 
 // An input file opened for reading, or the reason it is not.
 struct InputOpen {

@@ -384,8 +384,6 @@ bool truncate_to(NativeHandle handle, std::int64_t length) {
   return ::ftruncate(static_cast<int>(handle), length) == 0;
 }
 
-const char* error_text(OpenError error) { return std::strerror(error); }
-
 InputOpen open_input(const char* name) {
   InputOpen input;
   Attempt attempt = open_following_links(name, INPUT_FLAGS, name);

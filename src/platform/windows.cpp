@@ -288,8 +288,6 @@ bool truncate_to(NativeHandle handle, std::int64_t length) {
                                       &end, sizeof end) != 0;
 }
 
-const char* error_text(OpenError error) { return std::strerror(error); }
-
 InputOpen open_input(const char* name) {
   InputOpen input;
   WideName wide{};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <variant>
 
@@ -27,7 +28,7 @@ constexpr const char* UTF16_TEXT = "text in UTF-16 (save it as ANSI or UTF-8)";
 
 const char* open_failure_text(platform::OpenError error) {
   if (error == platform::CASE_AMBIGUOUS) return CASE_AMBIGUOUS_TEXT;
-  return platform::error_text(error);
+  return std::strerror(error);
 }
 
 // The open-failure report, on standard error as one write: the prefix and

@@ -6,24 +6,10 @@
 #   disk_full.sh WYVO_BINARY
 set -euo pipefail
 wyvo=$(realpath "$1")
-skip=77
-
-if [ "${2:-}" != --inside ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: mounting a tmpfs needs root"; exit $skip; }
-  if ! unshare -m --propagation private true 2>/dev/null; then
-    echo "SKIP: this machine forbids mount namespaces"
-    exit $skip
-  fi
-  exec unshare -m --propagation private bash "$0" "$1" --inside
-fi
-
-work=$(mktemp -d)
-trap 'cd /; umount "$work/disk" 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir "$work/disk" "$work/before"
-if ! mount -t tmpfs -o size=64k,nr_inodes=64 tmpfs "$work/disk"; then
-  echo "SKIP: this machine forbids mounting a tmpfs"
-  exit $skip
-fi
+source "$(dirname "$0")/../support/private_tmpfs.sh"
+enter_private_mount_namespace "$0" "$@"
+mount_private_tmpfs size=64k,nr_inodes=64
+mkdir "$work/before"
 cd "$work/disk"
 
 record() {  # title -> the 128-byte record for these settings

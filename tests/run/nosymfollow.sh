@@ -6,24 +6,9 @@
 #   nosymfollow.sh WYVO_BINARY
 set -euo pipefail
 wyvo=$(realpath "$1")
-skip=77
-
-if [ "${2:-}" != --inside ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: mounting a tmpfs needs root"; exit $skip; }
-  if ! unshare -m --propagation private true 2>/dev/null; then
-    echo "SKIP: this machine forbids mount namespaces"
-    exit $skip
-  fi
-  exec unshare -m --propagation private bash "$0" "$1" --inside
-fi
-
-work=$(mktemp -d)
-trap 'cd /; umount "$work/disk" 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir "$work/disk"
-if ! mount -t tmpfs -o size=64k,nosymfollow tmpfs "$work/disk"; then
-  echo "SKIP: this machine cannot mount a tmpfs with nosymfollow"
-  exit $skip
-fi
+source "$(dirname "$0")/../support/private_tmpfs.sh"
+enter_private_mount_namespace "$0" "$@"
+mount_private_tmpfs size=64k,nosymfollow
 cd "$work/disk"
 printf 'TAG\n\nBand\nLive\n1999\nDemo\n' >wyvo.cfg
 printf 'x.mp3 Linked\nreal.mp3 Real\n' >descript.ion
