@@ -217,15 +217,19 @@ ListedFile open_listed_file(const char* name, Access access,
                             NameCoding coding) {
   ListedFile listed;
   const Readings readings = readings_of(name, coding);
-  // While the record goes in, no other program may write the file.
-  const DWORD rights = access == Access::ReadWrite
-                           ? GENERIC_READ | GENERIC_WRITE
-                           : GENERIC_READ;
+  // While the record goes in, no other program may write the file; a file
+  // only read shares everything, so that one another program is writing
+  // can still be read.
+  const bool update = access == Access::ReadWrite;
+  const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const DWORD sharing =
+      update ? FILE_SHARE_READ
+             : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   for (int i = 0; i < readings.count; ++i) {
     const wchar_t* wide = readings.names[static_cast<std::size_t>(i)].data();
     if (!is_plain_name(wide)) continue;
     File file(reinterpret_cast<NativeHandle>(
-        ::CreateFileW(wide, rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        ::CreateFileW(wide, rights, sharing, nullptr, OPEN_EXISTING,
                       FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!file.is_open()) {
       const DWORD error = ::GetLastError();

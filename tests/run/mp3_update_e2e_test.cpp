@@ -100,10 +100,11 @@ TEST_F(Mp3UpdateE2eTest, PosixWritableFileIsTaggedByAnOrdinaryUser) {
 }
 
 // What Windows itself guards: a read-only file (attrib +r) is a write error,
-// and a file that another program holds open sharing nothing cannot be read
-// at all; either is left as it was. wine keeps +r in the file's mode, which
-// root may write all the same: that run is another user's. Sharing is kept
-// by one wine server, the one root's programs share.
+// and so is a file that another program is writing; one that another
+// program holds open sharing nothing cannot be read at all. Each is left as
+// it was. wine keeps +r in the file's mode, which root may write all the
+// same: that run is another user's. Sharing is kept by one wine server, the
+// one root's programs share.
 TEST_F(Mp3UpdateE2eTest, WindowsReadOnlyOrHeldFileIsLeftAlone) {
   ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
   const std::string why_not_unprivileged = unprivileged_skip_reason();
@@ -116,14 +117,20 @@ TEST_F(Mp3UpdateE2eTest, WindowsReadOnlyOrHeldFileIsLeftAlone) {
             report("ro.mp3\nSkip file ro.mp3 (write error)\n", 1));
   EXPECT_EQ(read_file("ro.mp3"), "keep");
 
-  ASSERT_TRUE(write_file("held.mp3", "held"));
-  std::FILE* holder = hold_open_as_windows("held.mp3");
-  ASSERT_NE(holder, nullptr);
-  ASSERT_TRUE(write_file("descript.ion", "held.mp3 B\n"));
-  const RunResult held = run_tool();
-  ::pclose(holder);
-  EXPECT_EQ(held.out, report("held.mp3\nSkip file held.mp3 (not found)\n", 1));
-  EXPECT_EQ(read_file("held.mp3"), "held");
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "another program writes it" : "held sharing nothing");
+    ASSERT_TRUE(write_file("held.mp3", "held"));
+    std::FILE* holder = hold_open_as_windows("held.mp3", sharing);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(write_file("descript.ion", "held.mp3 B\n"));
+    const RunResult held = run_tool();
+    ::pclose(holder);
+    EXPECT_EQ(held.out, report(std::string("held.mp3\nSkip file held.mp3 (") +
+                                   (sharing ? "write error" : "not found") +
+                                   ")\n",
+                               1));
+    EXPECT_EQ(read_file("held.mp3"), "held");
+  }
 }
 
 // Under a file-size limit a write fails part way; the file is put back as it

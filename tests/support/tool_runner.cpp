@@ -256,13 +256,14 @@ bool mark_read_only_as_windows(std::string_view name) {
   return run_windows_files("readonly " + hex_of(name) + " acp");
 }
 
-std::FILE* hold_open_as_windows(std::string_view name) {
+std::FILE* hold_open_as_windows(std::string_view name, bool sharing) {
   const char* helper = std::getenv("WYVO_WINDOWS_FILES");
   if (helper == nullptr) return nullptr;
   const std::string said = "held-" + hex_of(name);
   std::remove(said.c_str());
-  std::FILE* holder = ::popen(("wine '" + std::string(helper) + "' hold " +
-                               hex_of(name) + " acp >" + said + " 2>/dev/null")
+  std::FILE* holder = ::popen(("wine '" + std::string(helper) + "' " +
+                               (sharing ? "write " : "hold ") + hex_of(name) +
+                               " acp >" + said + " 2>/dev/null")
                                   .c_str(),
                               "w");
   if (holder == nullptr) return nullptr;

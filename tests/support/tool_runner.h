@@ -84,9 +84,12 @@ std::string name_on_disk(std::string_view listed, bool utf8_list = false);
 // read-only (attrib +r).
 [[nodiscard]] bool mark_read_only_as_windows(std::string_view name);
 
-// Holds the file `name` open, sharing nothing, until the returned stream is
-// closed (pclose): the Windows build only; nullptr when it could not.
-[[nodiscard]] std::FILE* hold_open_as_windows(std::string_view name);
+// Holds the file `name` open for writing, as another Windows program would,
+// sharing nothing or, with `sharing`, reading and writing, until the
+// returned stream is closed (pclose): the Windows build only; nullptr when
+// it could not.
+[[nodiscard]] std::FILE* hold_open_as_windows(std::string_view name,
+                                              bool sharing = false);
 
 // The wine locale the Windows tests run in ("ru", "ja"), or "" for wine's
 // default (code pages 1252 and 437): WYVO_WINE_LOCALE.

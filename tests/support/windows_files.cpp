@@ -3,9 +3,10 @@
 // (MultiByteToWideChar), and the file is made with CreateFileW.
 //   wyvo_windows_files make HEX_NAME acp|oem|utf8 [HEX_BYTES]
 //   wyvo_windows_files readonly HEX_NAME acp|oem|utf8   (attrib +r)
-//   wyvo_windows_files hold HEX_NAME acp|oem|utf8
-//       opens the file sharing nothing, says "held" on standard output and
-//       keeps it open until standard input ends
+//   wyvo_windows_files hold|write HEX_NAME acp|oem|utf8
+//       opens the file for writing, sharing nothing (hold) or sharing reading
+//       and writing (write), says "held" on standard output and keeps it
+//       open until standard input ends
 // Exit status 0 when it was done, 1 when not, 2 for a wrong call.
 #include <windows.h>
 
@@ -60,10 +61,12 @@ int main(int argc, char** argv) {
     return ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY) != 0 ? 0
                                                                             : 1;
   }
-  if (action == "hold") {
+  if (action == "hold" || action == "write") {
+    const DWORD sharing =
+        action == "hold" ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
     const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, sharing,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     std::puts("held");
     std::fflush(stdout);
