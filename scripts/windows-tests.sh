@@ -48,8 +48,20 @@ unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ADVAPI32.dll' <<<"$imports" || t
 # A wine prefix per user, made once; every wine process of this run uses it.
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/$build/wineprefix-$(id -u)"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+[ -d "$WINEPREFIX" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# One wine server for all the programs of a pass, started before the first
+# and kept until the pass ends: a server that exits after each program may be
+# going away just as the next one starts. -w waits until the old one has gone.
+# wine's own services start with the first program and live as long as the
+# server: they are started here, away from the tests' output pipes.
+fresh_wineserver() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+fresh_wineserver
 # Run as root, the tests that need file permissions run the tool as uid
 # 65534, which needs a prefix of its own where that user can reach it.
 if [ "$(id -u)" -eq 0 ]; then
@@ -60,7 +72,7 @@ if [ "$(id -u)" -eq 0 ]; then
     chown 65534:65534 "$unprivileged_prefix"
     setpriv --reuid=65534 --regid=65534 --clear-groups \
       env HOME="$unprivileged_prefix" WINEPREFIX="$unprivileged_prefix" \
-      wineboot -i >/dev/null 2>&1
+      sh -c 'wineboot -i && wineserver -w' >/dev/null 2>&1
   fi
   export WYVO_UNPRIVILEGED_WINEPREFIX="$unprivileged_prefix"
 fi
@@ -87,7 +99,7 @@ for locale in ru_RU ja_JP; do
 done
 for locale in ru_RU ja_JP; do
   echo "== names and inputs under wine in $locale"
-  wineserver -k 2>/dev/null || true
+  fresh_wineserver
   LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" \
     WYVO_WINE_LOCALE=${locale%_*} "$linux_build/tests/wyvo_e2e_tests" \
     --gtest_brief=1 --gtest_filter='NamesE2eTest.*:RealListsE2eTest.*:-*Posix*'

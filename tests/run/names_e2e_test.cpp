@@ -91,7 +91,7 @@ TEST_F(NamesE2eTest, ListedNameReachesItsFileByTheSystemsRules) {
         report(row.listed + "\n" +
                    (tagged ? "" : "Skip file " + row.listed + " (not found)\n"),
                1));
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     // What the tool wrote, wherever the name led: one file, with or without
     // the record.
     std::vector<std::string> contents;
