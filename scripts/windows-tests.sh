@@ -99,7 +99,7 @@ for locale in ru_RU ja_JP; do
 done
 for locale in ru_RU ja_JP; do
   echo "== names and inputs under wine in $locale"
-  fresh_wineserver
+  LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" fresh_wineserver
   LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" \
     WYVO_WINE_LOCALE=${locale%_*} "$linux_build/tests/wyvo_e2e_tests" \
     --gtest_brief=1 --gtest_filter='NamesE2eTest.*:RealListsE2eTest.*:-*Posix*'

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -387,6 +388,22 @@ std::string ToolTest::unprivileged_skip_reason() {
 }
 
 RunResult ToolTest::run_tool(const RunOptions& options) {
+  RunResult result = run_tool_once(options);
+  // Every run of the tool prints its banner, and a fatal end a message on
+  // standard error, so a run under wine with no output at all and status 1
+  // is wine's failure to start the program (seen once in a while in CI, on
+  // a fresh prefix in the Japanese pass): that run is made once more, and
+  // said so. A crash of the tool ends with another status.
+  if (windows_tool() && options.stdout_to == StdoutTo::Capture &&
+      result.out.empty() && result.err.empty() && result.exit_status == 1) {
+    std::cerr << "wine started no program (status " << result.exit_status
+              << "): the run is made once more\n";
+    result = run_tool_once(options);
+  }
+  return result;
+}
+
+RunResult ToolTest::run_tool_once(const RunOptions& options) {
   RunResult result;
   const int out_fd = ::memfd_create("stdout", 0);
   const int err_fd = ::memfd_create("stderr", 0);

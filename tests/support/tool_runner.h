@@ -141,6 +141,8 @@ class ToolTest : public ::testing::Test {
   std::string dir_;
 
  private:
+  RunResult run_tool_once(const RunOptions& options);
+
   std::string previous_dir_;
   mode_t previous_umask_ = 0;
 };
