@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 
 namespace wyvo {
 namespace {
@@ -126,10 +127,9 @@ void Report::print(std::initializer_list<Piece> pieces) const {
 void Report::print_characters(std::initializer_list<Piece> pieces) const {
   std::array<char16_t, LINE_SIZE> line{};
   std::size_t used = 0;
+  // Nothing is to be done about a console that fails: the run goes on.
   const auto flush = [&] {
-    if (used != 0 && !console_({line.data(), used})) {
-      std::clearerr(out_);  // nothing to do about a console that fails
-    }
+    if (used != 0) std::ignore = console_({line.data(), used});
     used = 0;
   };
   std::fflush(out_);  // whatever went out as bytes comes first

@@ -65,6 +65,20 @@ class PosixLinksE2eTest : public StandardSettingsTest {
     return file;
   }
 
+  // A row's link text with {out} for the folder outside and {base} for that
+  // folder's own name.
+  std::string expand(std::string text) const {
+    const std::string base =
+        std::filesystem::path(outside_).filename().string();
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"{out}", outside_},
+          {"{base}", base}}) {
+      const std::size_t at = text.find(from);
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  }
+
   std::string outside_;  // a folder beside the test's folder
 };
 
@@ -133,16 +147,6 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
       {"link loop", {{"loop", "x.mp3"}, {"x.mp3", "loop"}}, "", false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
-  const std::string base = std::filesystem::path(outside_).filename().string();
-  const auto expand = [&](std::string text) {
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{
-                                       "{out}", outside_},
-                                   {"{base}", base}}) {
-      const std::size_t at = text.find(from);
-      if (at != std::string::npos) text.replace(at, from.size(), to);
-    }
-    return text;
-  };
   for (const LinkRow& row : rows) {
     SCOPED_TRACE(row.name);
     clear_folder(outside_, {});
@@ -294,8 +298,7 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
     ASSERT_TRUE(write_file("wyvo.cfg", settings));
     ASSERT_TRUE(write_file("descript.ion", ""));
     std::filesystem::remove(row.input);
-    std::string target = row.target;
-    if (target.starts_with("{out}")) target.replace(0, 5, outside_);
+    const std::string target = expand(row.target);
     const std::filesystem::path end(target);
     if (row.at_end != AtEnd::Nothing) {
       std::filesystem::create_directories(end.parent_path());
