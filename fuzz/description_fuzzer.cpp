@@ -1,5 +1,6 @@
 // Arbitrary bytes as the content of one description line.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -11,13 +12,24 @@ namespace {
 
 using wyvo::fuzz::require;
 
-// What fit_title must give for `description`: its first 30 bytes, then blanks.
+// What fit_title may give for `description`: its first 30 bytes, then
+// blanks; or, for a description over 30 bytes, a shorter front that ends
+// before a UTF-8 lead byte (a character of at most four bytes that would be
+// cut), then blanks.
 bool is_title_of(std::string_view title, std::string_view description) {
-  for (std::size_t i = 0; i < wyvo::FIELD_WIDTH; ++i) {
-    const char wanted = i < description.size() ? description[i] : ' ';
-    if (title[i] != wanted) return false;
+  std::size_t kept = 0;
+  while (kept < wyvo::FIELD_WIDTH && kept < description.size() &&
+         title[kept] == description[kept]) {
+    ++kept;
   }
-  return true;
+  for (std::size_t i = kept; i < wyvo::FIELD_WIDTH; ++i) {
+    if (title[i] != ' ') return false;
+  }
+  if (kept == std::min(description.size(), wyvo::FIELD_WIDTH)) return true;
+  // The title's blanks begin where the description has no blank.
+  const auto lead = static_cast<unsigned char>(description[kept]);
+  return description.size() > wyvo::FIELD_WIDTH &&
+         kept + 3 >= wyvo::FIELD_WIDTH && lead >= 0xC2 && lead <= 0xF4;
 }
 
 }  // namespace

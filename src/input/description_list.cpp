@@ -44,8 +44,7 @@ SplitLine split_quoted(std::string_view content) {
 Title fit_title(std::string_view description) {
   Title title{};
   std::copy(blank_field.begin(), blank_field.end(), title.begin());
-  std::copy_n(description.begin(), std::min(description.size(), FIELD_WIDTH),
-              title.begin());
+  fit_text(description, std::span<char>(title.data(), FIELD_WIDTH));
   title[FIELD_WIDTH] = '\0';
   return title;
 }

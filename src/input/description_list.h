@@ -34,7 +34,8 @@ struct NameTooLong {
 // What one line holds: nothing, an entry, or a name too long to take.
 using ParsedLine = std::variant<std::monostate, DescriptionEntry, NameTooLong>;
 
-// The first 30 bytes of `description`, padded with blanks to 30, and a NUL.
+// The front of `description`, cut to 30 bytes at a character (fit_text),
+// padded with blanks to 30, and a NUL.
 [[nodiscard]] Title fit_title(std::string_view description);
 
 // Parses the content of one line. For an entry, also sets the title of

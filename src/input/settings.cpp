@@ -37,9 +37,7 @@ bool read_settings(TextInput& settings, std::span<char, LINE_CAPACITY> line,
       return false;
     }
     // The field still holds its blanks: the value covers their front part.
-    const std::string_view value = line_content(line);
-    std::copy_n(value.begin(), std::min(value.size(), setting.field.size()),
-                setting.field.begin());
+    fit_text(line_content(line), setting.field);
   }
   return true;
 }

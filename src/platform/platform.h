@@ -152,6 +152,12 @@ struct InputOpen {
 [[nodiscard]] std::size_t to_utf16(std::string_view text, NameCoding coding,
                                    std::span<char16_t> out);
 
+// Whether the code page in which the system reads names has characters of
+// two bytes (Windows under code page 932, 936, 949 or 950), and whether
+// `byte` begins one. Never on POSIX, which reads names as bytes.
+[[nodiscard]] bool has_lead_bytes();
+[[nodiscard]] bool is_lead_byte(char byte);
+
 // Writes `text` to that console in one call; false when it failed.
 [[nodiscard]] bool write_console(std::span<const char16_t> text);
 

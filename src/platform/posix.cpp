@@ -432,6 +432,10 @@ std::size_t to_utf16(std::string_view /*text*/, NameCoding /*coding*/,
   return 0;
 }
 
+bool has_lead_bytes() { return false; }
+
+bool is_lead_byte(char /*byte*/) { return false; }
+
 bool write_console(std::span<const char16_t> /*text*/) { return false; }
 
 }  // namespace wyvo::platform

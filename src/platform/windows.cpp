@@ -344,6 +344,15 @@ std::size_t to_utf16(std::string_view text, NameCoding coding,
   return units > 0 ? static_cast<std::size_t>(units) : 0;
 }
 
+bool has_lead_bytes() {
+  CPINFO info{};
+  return ::GetCPInfo(CP_ACP, &info) != 0 && info.MaxCharSize == 2;
+}
+
+bool is_lead_byte(char byte) {
+  return ::IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0;
+}
+
 bool write_console(std::span<const char16_t> text) {
   DWORD written = 0;
   return ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(),

@@ -1,7 +1,10 @@
 #include "tag/mp3_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <tuple>
 
 #include "tag/tag_record.h"
@@ -30,18 +33,63 @@ bool can_be_read(const char* file_name, platform::NameCoding coding) {
              .status == platform::OpenStatus::Opened;
 }
 
+// Marks of the other tags that may end a file, whose bytes near the end can
+// hold "TAG" by chance: an APEv2 tag's header and footer begin with the
+// first, a Lyrics3 block (v2 or v1) ends with one of the others.
+constexpr std::string_view APE_MARK = "APETAGEX";
+constexpr std::string_view LYRICS3_V2_END = "LYRICS200";
+constexpr std::string_view LYRICS3_V1_END = "LYRICSEND";
+constexpr std::size_t APE_FOOTER_SIZE = 32;
+// "APE", the bytes of an APEv2 header's mark before its "TAG".
+constexpr std::size_t APE_MARK_FRONT = 3;
+// The one read at the end covers the record's place and the three bytes
+// before it.
+constexpr std::size_t TAIL_SIZE = TAG_RECORD_SIZE + APE_MARK_FRONT;
+
+bool holds_at(std::span<const unsigned char> bytes, std::size_t offset,
+              std::string_view mark) {
+  return offset + mark.size() <= bytes.size() &&
+         std::equal(mark.begin(), mark.end(), bytes.begin() + offset,
+                    [](char a, unsigned char b) {
+                      return static_cast<unsigned char>(a) == b;
+                    });
+}
+
+// Whether the last bytes of a file, `tail` (the record's place and, when the
+// file has them, the three bytes before it), end in an ID3v1 record: "TAG"
+// at the record's place, but not when that "TAG" is the front of an APEv2
+// header's mark, or when an APEv2 footer or a Lyrics3 block ends the file,
+// whose bytes hold it by chance.
+bool ends_in_record(std::span<const unsigned char> tail) {
+  const std::size_t record = tail.size() - TAG_RECORD_SIZE;
+  const std::size_t end = tail.size();
+  if (!holds_at(tail, record, {TAG_IDENTIFIER.data(), TAG_IDENTIFIER.size()})) {
+    return false;
+  }
+  return !(record >= APE_MARK_FRONT &&
+           holds_at(tail, record - APE_MARK_FRONT, APE_MARK)) &&
+         !holds_at(tail, end - APE_FOOTER_SIZE, APE_MARK) &&
+         !holds_at(tail, end - LYRICS3_V2_END.size(), LYRICS3_V2_END) &&
+         !holds_at(tail, end - LYRICS3_V1_END.size(), LYRICS3_V1_END);
+}
+
 // Where the new record goes: over the old record when the file of `length`
-// bytes ends with one (its last 128 bytes begin with "TAG"), else at the end.
-// The old record is kept in `old_record`, to be put back if the write fails.
-// Bytes that cannot be read are no record.
+// bytes ends with one, else at the end. The old record is kept in
+// `old_record`, to be put back if the write fails. Bytes that cannot be read
+// are no record.
 std::int64_t record_position(platform::NativeHandle handle, std::int64_t length,
                              TagRecord& old_record) {
   if (length < RECORD_SIZE) return length;
-  if (!platform::read_at(handle, old_record, length - RECORD_SIZE) ||
-      !std::equal(TAG_IDENTIFIER.begin(), TAG_IDENTIFIER.end(),
-                  old_record.begin())) {
+  std::array<unsigned char, TAIL_SIZE> bytes{};
+  const auto size = static_cast<std::size_t>(
+      std::min<std::int64_t>(length, static_cast<std::int64_t>(TAIL_SIZE)));
+  const std::span<unsigned char> tail(bytes.data(), size);
+  if (!platform::read_at(handle, tail,
+                         length - static_cast<std::int64_t>(size)) ||
+      !ends_in_record(tail)) {
     return length;
   }
+  std::copy(tail.end() - TAG_RECORD_SIZE, tail.end(), old_record.begin());
   return length - RECORD_SIZE;
 }
 

@@ -55,9 +55,10 @@ TEST(DescriptionParserTest, EntriesOfBothFormsAreTakenByteForByte) {
       {"blanks only", "a      ", "a", "     "},
       {"high bytes and percent", "\xe9.mp3 100% \xff\x80 %s%n", "\xe9.mp3",
        "100% \xff\x80 %s%n"},
-      {"multi-byte character cut at byte 30",
-       "a " + std::string(29, 'x') + "\xc3\xa9", "a",
-       std::string(29, 'x') + "\xc3"},
+      {"UTF-8 character at byte 30 becomes a blank",
+       "a " + std::string(29, 'x') + "\xc3\xa9", "a", std::string(29, 'x')},
+      {"8-bit text cut at byte 30", "a " + std::string(29, 'x') + "\xc3\xff",
+       "a", std::string(29, 'x') + "\xc3"},
       {"127-byte name", n127 + " t", n127, "t"},
       {"127-byte quoted name", "\"" + n127 + "\" t", n127, "t"},
   };

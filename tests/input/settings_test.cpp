@@ -26,5 +26,23 @@ TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
   EXPECT_EQ(std::string(fields.comment.data(), 30), std::string(30, 'c'));
 }
 
+// A settings line in UTF-8 is cut between characters, as a title is.
+TEST(SettingsReaderTest, Utf8ValuesAreCutBetweenCharacters) {
+  const std::string band = "\xC3\x84rzte ";  // starts with A umlaut
+  TextInput settings = input_from("\n\n" + std::string(29, 'a') +
+                                  "\xC3\xA9\nLive\n1999\nx" + band + band +
+                                  band + band + band + "\n");
+  LineBuffer line{};
+  TagFields fields;
+  MemoryStream out;
+  ASSERT_TRUE(read_settings(settings, line, fields, Report(out.get())));
+  EXPECT_EQ(std::string(fields.artist.data(), 30), std::string(29, 'a') + " ");
+  EXPECT_EQ(std::string(fields.comment.data(), 30),
+            "x" + band + band + band + band + " ");
+  print_settings_summary(fields, Report(out.get()));
+  EXPECT_NE(out.text().find("[" + std::string(29, 'a') + " ]"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace wyvo::testing

@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 
+import mutagen.apev2
 import mutagen.id3
 import mutagen.mp3
 
@@ -18,7 +19,11 @@ EXPECTED_TITLES = {
     "03-Tone.MP3": "A high tone",
     "04-silence.mp3": "Silence",
     "05-retagged.mp3": "Retagged",
+    "07-ape.mp3": "With an APEv2 tag",
 }
+# An APEv2 tag whose one item takes 67 bytes ends the file: its header's
+# "APETAGEX" then puts "TAG" exactly where an ID3v1 record would begin.
+APE_TITLE = "t" * (67 - 14)
 
 
 def main():
@@ -27,6 +32,15 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         album = pathlib.Path(tmp) / "album"
         shutil.copytree(sample, album)
+        ape = album / "07-ape.mp3"
+        shutil.copy(album / "01-intro.mp3", ape)
+        tag = mutagen.apev2.APEv2()
+        tag["Title"] = APE_TITLE
+        tag.save(ape)
+        if ape.read_bytes()[-128:-125] != b"TAG":
+            failures.append("07-ape.mp3: the APEv2 tag holds no TAG at L-128")
+        with open(album / "descript.ion", "ab") as listing:
+            listing.write(b"07-ape.mp3 With an APEv2 tag\n")
         subprocess.run([wyvo], cwd=album, check=True, stdout=subprocess.DEVNULL)
         for name, title in EXPECTED_TITLES.items():
             path = album / name
@@ -50,6 +64,13 @@ def main():
             if not 0.9 < length < 1.3:
                 failures.append(f"{name}: audio length {length}")
             print(f"{name}: {read}, {length:.3f} s")
+        # The APEv2 tag before the new record is whole.
+        try:
+            ape_title = str(mutagen.apev2.APEv2(ape)["Title"])
+        except (KeyError, mutagen.apev2.error) as error:
+            ape_title = f"no APEv2 title ({error})"
+        if ape_title != APE_TITLE:
+            failures.append(f"07-ape.mp3: APEv2 title {ape_title!r}")
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

@@ -152,6 +152,41 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreRefused) {
   }
 }
 
+struct CutRow {
+  const char* name;
+  std::string description;
+  std::string title;  // padded to 30 by the test
+};
+
+std::string times(std::size_t count, std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// A title is cut at a character: in UTF-8 everywhere; in Shift-JIS under a
+// Japanese Windows, whose ANSI code page (932) has characters of two bytes;
+// elsewhere such bytes are cut at 30, as any 8-bit text is.
+TEST_F(RealListsE2eTest, TitlesAreCutAtACharacter) {
+  const std::string a = "\x82\xA0";  // Hiragana A in Shift-JIS
+  const bool japanese = windows_tool() && wine_locale() == "ja";
+  const CutRow rows[] = {
+      {"UTF-8, a two-byte letter at the cut",
+       std::string(29, 'x') + "\xC3\xA9", std::string(29, 'x')},
+      {"Shift-JIS of 31 bytes", "a" + times(15, a),
+       japanese ? "a" + times(14, a) : "a" + times(14, a) + "\x82"},
+      {"Shift-JIS of exactly 30 bytes", times(15, a), times(15, a)},
+  };
+  for (const CutRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(write_file("x.mp3", ""));
+    ASSERT_TRUE(write_file("descript.ion", "x.mp3 " + row.description + "\n"));
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.out, report("x.mp3\n", 1));
+    EXPECT_EQ(read_file("x.mp3"), standard_record(row.title));
+  }
+}
+
 TEST_F(RealListsE2eTest, SettingsNamedInOtherCaseAreRead) {
   std::filesystem::rename("wyvo.cfg", "WYVO.CFG");
   ASSERT_TRUE(write_file("descript.ion", ""));
