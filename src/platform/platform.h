@@ -1,5 +1,5 @@
 // The system calls the tool makes, behind one seam. Each platform has one
-// source file that implements it (posix.cpp, windows.cpp; CMake builds the
+// source file that implements it (linux.cpp, windows.cpp; CMake builds the
 // system's own), and the logic calls nothing else of the system. The seam
 // offers primitives; what the tool makes of their answers (a skip line, an
 // error text) is decided above it.
@@ -107,6 +107,8 @@ struct ListedFile {
                             std::int64_t offset);
 // Cuts the file to `length` bytes.
 [[nodiscard]] bool truncate_to(NativeHandle handle, std::int64_t length);
+// The file's length now, or -1 when the system cannot say.
+[[nodiscard]] std::int64_t length_of(NativeHandle handle);
 
 // An error of an input's open: an error number of the C library (whose
 // strerror() gives its text), or this one.
@@ -141,6 +143,13 @@ struct InputOpen {
 // or, when none does, in the ANSI code page (UTF-8 after a mark); on POSIX
 // as bytes. Asks the system only where console_takes_characters().
 [[nodiscard]] NameCoding shown_coding(const char* name, NameCoding coding);
+
+// Whether a terminal on standard output reads bytes as UTF-8: on POSIX when
+// the first of LC_ALL, LC_CTYPE and LANG that is set and not empty names
+// UTF-8 (as "UTF-8" or "utf8", in any case), read from the environment
+// without loading a locale; "C", "POSIX" and none at all are 8-bit. On
+// Windows a terminal that is no console (mintty) is taken for UTF-8.
+[[nodiscard]] bool terminal_takes_utf8();
 
 // Whether standard output is a console that takes characters rather than
 // bytes (a Windows console); set_up_console() has found it out.

@@ -292,6 +292,12 @@ bool truncate_to(NativeHandle handle, std::int64_t length) {
                                       &end, sizeof end) != 0;
 }
 
+std::int64_t length_of(NativeHandle handle) {
+  LARGE_INTEGER length{};
+  return ::GetFileSizeEx(handle_of(handle), &length) != 0 ? length.QuadPart
+                                                          : -1;
+}
+
 InputOpen open_input(const char* name) {
   InputOpen input;
   WideName wide{};
@@ -343,6 +349,8 @@ std::size_t to_utf16(std::string_view text, NameCoding coding,
       reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(out.size()));
   return units > 0 ? static_cast<std::size_t>(units) : 0;
 }
+
+bool terminal_takes_utf8() { return true; }
 
 bool has_lead_bytes() {
   CPINFO info{};

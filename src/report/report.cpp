@@ -54,6 +54,14 @@ unsigned byte_at(std::string_view text, std::size_t i) {
   return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
 }
 
+// For an 8-bit terminal, which takes every byte 0x80 to 0x9F for a C1
+// control, whatever surrounds it.
+void put_for_8bit_terminal(LineBuilder& line, std::string_view text) {
+  for (const char byte : text) {
+    line.put(is_control(static_cast<unsigned char>(byte)) ? '?' : byte);
+  }
+}
+
 void put_for_terminal(LineBuilder& line, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned byte = byte_at(text, i);
@@ -113,7 +121,9 @@ void Report::print(std::initializer_list<Piece> pieces) const {
   }
   LineBuilder line(out_);
   for (const Piece& piece : pieces) {
-    if (terminal_ && piece.from_inputs) {
+    if (terminal_ && piece.from_inputs && !utf8_) {
+      put_for_8bit_terminal(line, piece.text);
+    } else if (terminal_ && piece.from_inputs) {
       put_for_terminal(line, piece.text);
     } else {
       line.put(piece.text);

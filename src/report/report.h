@@ -17,14 +17,17 @@ class Report {
   using ConsoleWriter = bool (*)(std::span<const char16_t> text);
 
   // A report written to `out`; `terminal` says that a person reads it there,
-  // and `characters` that the terminal is a console that takes characters
-  // (Windows), which the report then writes to with `console`.
+  // `characters` that the terminal is a console that takes characters
+  // (Windows), which the report then writes to with `console`, and
+  // `utf8` that a terminal of bytes reads them as UTF-8.
   explicit Report(std::FILE* out = stdout, bool terminal = false,
                   bool characters = false,
-                  ConsoleWriter console = platform::write_console)
+                  ConsoleWriter console = platform::write_console,
+                  bool utf8 = true)
       : out_(out),
         terminal_(terminal),
         characters_(terminal && characters),
+        utf8_(utf8),
         console_(console) {}
 
   // Part of a line: the tool's own text, or text that comes from the inputs,
@@ -52,7 +55,8 @@ class Report {
   // cannot move the cursor, retitle the window or hide a line: a byte 0x01
   // to 0x1F or 0x7F, a C1 control in UTF-8 (C2 80 to C2 9F), and a byte
   // 0x80 to 0x9F that is not part of well-formed UTF-8 (an 8-bit terminal
-  // takes it for a C1 control). On a console that takes characters the
+  // takes it for a C1 control); on a terminal that does not read UTF-8,
+  // every byte 0x80 to 0x9F. On a console that takes characters the
   // pieces are converted first and the same controls, U+0000 to U+001F,
   // U+007F and U+0080 to U+009F, show as '?'. Elsewhere every byte is
   // written as it is.
@@ -64,6 +68,7 @@ class Report {
   std::FILE* out_;
   bool terminal_;
   bool characters_;
+  bool utf8_;
   ConsoleWriter console_;
 };
 

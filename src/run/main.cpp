@@ -7,5 +7,6 @@
 int main() {
   const bool terminal = wyvo::platform::set_up_console();
   return wyvo::run_wyvo(wyvo::Report(
-      stdout, terminal, wyvo::platform::console_takes_characters()));
+      stdout, terminal, wyvo::platform::console_takes_characters(),
+      wyvo::platform::write_console, wyvo::platform::terminal_takes_utf8()));
 }

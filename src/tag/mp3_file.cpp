@@ -110,15 +110,59 @@ bool restore(platform::NativeHandle handle, const Change& change) {
   return platform::write_at(handle, change.old_record, change.position);
 }
 
-// Whether the file of `length` bytes still holds the record written, in its
-// place, and after an append nothing behind it: then putting it back undoes
-// only the tool's own change, never another program's.
-bool holds_only_our_change(platform::NativeHandle handle, std::int64_t length,
-                           const Change& change) {
-  if (change.appended() && length != change.length + RECORD_SIZE) return false;
+// What a file holds of a change that failed part way: nothing of it, only
+// the tool's own bytes (the record written, whole or a front part of it, in
+// its place, and after an append nothing behind it), or bytes of others.
+enum class Holds { Nothing, OnlyOurChange, Others };
+
+bool same_bytes(std::span<const unsigned char> a,
+                std::span<const unsigned char> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+Holds what_file_holds(platform::NativeHandle handle, const Change& change) {
+  const std::int64_t length = platform::length_of(handle);
   TagRecord found{};
-  return platform::read_at(handle, found, change.position) &&
-         found == change.record;
+  if (change.appended()) {
+    const std::int64_t written = length - change.length;
+    if (written == 0) return Holds::Nothing;
+    if (written < 0 || written > RECORD_SIZE) return Holds::Others;
+    const std::span<unsigned char> front(found.data(),
+                                         static_cast<std::size_t>(written));
+    return platform::read_at(handle, front, change.length) &&
+                   same_bytes(front, std::span(change.record).first(
+                                         front.size()))
+               ? Holds::OnlyOurChange
+               : Holds::Others;
+  }
+  if (length < change.position + RECORD_SIZE ||
+      !platform::read_at(handle, found, change.position)) {
+    return Holds::Others;
+  }
+  if (found == change.old_record) return Holds::Nothing;
+  // The record's front, then the old record's rest.
+  const std::size_t ours = static_cast<std::size_t>(
+      std::mismatch(found.begin(), found.end(), change.record.begin()).first -
+      found.begin());
+  return same_bytes(std::span(found).subspan(ours),
+                    std::span(change.old_record).subspan(ours))
+             ? Holds::OnlyOurChange
+             : Holds::Others;
+}
+
+// Undoes the change on the open file, but only when the file holds nothing
+// but the tool's own part of it: another program's bytes, written meanwhile,
+// are never cut off or written over. True when the file is as it was.
+bool undo(platform::NativeHandle handle, const Change& change) {
+  switch (what_file_holds(handle, change)) {
+    case Holds::Nothing:
+      return true;
+    case Holds::OnlyOurChange:
+      return restore(handle, change);
+    case Holds::Others:
+      break;
+  }
+  return false;
 }
 
 // After a failed close the system may or may not have kept the record. The
@@ -132,11 +176,10 @@ void restore_after_failed_close(const char* file_name,
   platform::ListedFile again = platform::open_listed_file(
       file_name, platform::Access::ReadWrite, coding);
   if (again.status != platform::OpenStatus::Opened ||
-      again.identity != identity ||
-      !holds_only_our_change(again.file.get(), again.length, change)) {
+      again.identity != identity) {
     return;
   }
-  if (restore(again.file.get(), change)) std::ignore = again.file.close();
+  if (undo(again.file.get(), change)) std::ignore = again.file.close();
 }
 
 }  // namespace
@@ -190,7 +233,7 @@ UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
       old_record, record};
 
   if (!platform::write_at(opened.file.get(), record, change.position)) {
-    std::ignore = restore(opened.file.get(), change);
+    std::ignore = undo(opened.file.get(), change);
     return skip(report, name, UpdateOutcome::WriteError, "write error");
   }
   if (!opened.file.close()) {

@@ -8,6 +8,10 @@
 //   WYVO_CLOSE_APPEND=N          ... and then another writer appends N bytes
 //                                'z' to NAME
 //   WYVO_FAIL_PREAD=NAME         pread() of NAME fails with EIO
+//   WYVO_FAIL_PWRITE=NAME        pwrite() of NAME fails with EIO, having
+//                                written nothing
+//   WYVO_PWRITE_APPEND=N         ... after another writer has appended N
+//                                bytes 'z' to NAME
 //   WYVO_SWAP_BEFORE_OPEN=NAME=OTHER
 //                                just before the first open of NAME that is
 //                                not O_PATH, OTHER is renamed over NAME
@@ -125,6 +129,31 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 }
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   return pread(fd, buffer, count, offset);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+  static const auto next = reinterpret_cast<Pwrite>(dlsym(RTLD_NEXT, "pwrite"));
+  const char* name = std::getenv("WYVO_FAIL_PWRITE");
+  const std::string path = name != nullptr ? path_of(fd) : std::string();
+  if (name == nullptr || last_component(path) != name) {
+    return next(fd, buffer, count, offset);
+  }
+  if (const char* count_text = std::getenv("WYVO_PWRITE_APPEND")) {
+    const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    const std::string bytes(static_cast<std::size_t>(std::atoi(count_text)),
+                            'z');
+    if (other < 0 || ::write(other, bytes.data(), bytes.size()) !=
+                         static_cast<ssize_t>(bytes.size())) {
+      std::perror("fault injection: append at write");
+    }
+    if (other >= 0) ::close(other);
+  }
+  errno = EIO;
+  return -1;
+}
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+  return pwrite(fd, buffer, count, offset);
 }
 
 int open(const char* path, int flags, ...) {

@@ -1,9 +1,11 @@
-// Symbolic links in a folder that others can write to: a link is followed
-// only to a regular file of the kind its name promises, and only when every
-// link on the way belongs to root or to the owner of that file. The tables run as root, with links and files given to
-// another user; the swap test runs as anyone.
+// Symbolic links in a folder that others can write to: a listed link is
+// followed only within the folder, to a regular file of the kind its name
+// promises, and only when every link on the way belongs to root or to the
+// owner of that file. Rows that give links and files to another user need
+// root; the others run as anyone.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,27 +54,28 @@ class PosixLinksE2eTest : public StandardSettingsTest {
     return path;
   }
 
-  // x.mp3 and `links` - 1 more links before a file outside; returns the file.
-  std::string chain(int links) {
-    const std::string file = outside_file("root.mp3");
-    std::string target = file;
+  // x.mp3 and `links` - 1 more links before in/root.mp3.
+  static void chain(int links) {
+    std::string target = "in/root.mp3";
     for (int i = 1; i < links; ++i) {
       const std::string name = "l" + std::to_string(i);
       EXPECT_TRUE(link(target, name));
       target = name;
     }
     EXPECT_TRUE(link(target, "x.mp3"));
-    return file;
   }
 
-  // A row's link text with {out} for the folder outside and {base} for that
-  // folder's own name.
+  // A row's text with {out} for the folder outside, {base} for that folder's
+  // own name, {here} for the test's folder and {self} for its own name.
   std::string expand(std::string text) const {
     const std::string base =
         std::filesystem::path(outside_).filename().string();
+    const std::string self = std::filesystem::path(dir_).filename().string();
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"{out}", outside_},
-          {"{base}", base}}) {
+          {"{base}", base},
+          {"{here}", dir_},
+          {"{self}", self}}) {
       const std::size_t at = text.find(from);
       if (at != std::string::npos) text.replace(at, from.size(), to);
     }
@@ -85,9 +88,10 @@ class PosixLinksE2eTest : public StandardSettingsTest {
 // What stands at the end of a row's links, besides a file.
 enum class Special { None, Device, Fifo, Folder };
 
-// One link of a row: its name in the test's folder (or under the folder
-// outside), its text, and whether the other user owns it. In a text, {out}
-// stands for the folder outside and {base} for that folder's own name.
+// One link of a row: its name in the test's folder, its text, and whether the
+// other user owns it. In a text, {out} stands for the folder outside, {base}
+// for that folder's own name, {here} for the test's folder and {self} for
+// its own name.
 struct Link {
   const char* name;
   std::string text;
@@ -97,74 +101,106 @@ struct Link {
 struct LinkRow {
   const char* name;
   std::vector<Link> links;  // made in order; x.mp3 is listed
-  std::string file;         // the regular file outside, "" for none
+  std::string file;         // the regular file at the end, "" for none
   bool tagged;              // the file gets the record
   bool file_theirs = false;         // owned by the other user (group 0)
-  Special special = Special::None;  // made at {out}/special
-  int chain = 0;  // instead: x.mp3 and chain - 1 more links to root.mp3
+  Special special = Special::None;  // made at in/special
+  int chain = 0;  // instead: x.mp3 and chain - 1 more links to in/root.mp3
 };
 
-TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
-  if (!can_give_away())
-    GTEST_SKIP() << "giving links to another user needs root";
+// Rows whose links or file belong to another user need root to make.
+bool needs_root(const LinkRow& row) {
+  return row.file_theirs ||
+         std::any_of(row.links.begin(), row.links.end(),
+                     [](const Link& link) { return link.theirs; });
+}
+
+// A listed link is followed only within the folder, to a file of the kind its
+// name promises, through links that belong to root or to that file's owner.
+// The owner and kind rows link into the subfolder in/; the rows that leave
+// the folder are refused whoever owns what, even when they come back in.
+TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
   const LinkRow rows[] = {
-      {"own link to own file", {{"x.mp3", "{out}/own.mp3"}}, "own.mp3", true},
-      {"other user's link to root's file",
-       {{"x.mp3", "{out}/root.mp3", true}}, "root.mp3", false},
+      {"own link to own file", {{"x.mp3", "in/own.mp3"}}, "in/own.mp3", true},
+      {"other user's link to root's file", {{"x.mp3", "in/root.mp3", true}},
+       "in/root.mp3", false},
       {"other user's link to that user's file",
-       {{"x.mp3", "{out}/theirs.mp3", true}}, "theirs.mp3", true, true},
-      {"root's link to other user's file", {{"x.mp3", "{out}/theirs.mp3"}},
-       "theirs.mp3", true, true},
+       {{"x.mp3", "in/theirs.mp3", true}}, "in/theirs.mp3", true, true},
+      {"root's link to other user's file", {{"x.mp3", "in/theirs.mp3"}},
+       "in/theirs.mp3", true, true},
       {"other user's link in the middle of root's chain",
-       {{"mid", "{out}/root.mp3", true}, {"x.mp3", "mid"}}, "root.mp3", false},
+       {{"mid", "in/root.mp3", true}, {"x.mp3", "mid"}}, "in/root.mp3", false},
       {"chain through other user's folder link",
-       {{"folder", "{out}", true}, {"x.mp3", "folder/root.mp3"}}, "root.mp3",
+       {{"folder", "in", true}, {"x.mp3", "folder/root.mp3"}}, "in/root.mp3",
        false},
       {"chain through root's folder link, up and back",
-       {{"folder", "{out}"}, {"x.mp3", "./folder/../{base}/root.mp3"}},
-       "root.mp3", true},
-      {"chain of 40 links", {}, "root.mp3", true, false, Special::None, 40},
-      {"chain of 41 links", {}, "root.mp3", false, false, Special::None, 41},
-      {"own link to own file of another kind", {{"x.mp3", "{out}/.bashrc"}},
-       ".bashrc", false},
-      {"own link to a data file", {{"x.mp3", "{out}/t.dat"}}, "t.dat", false},
+       {{"folder", "in"}, {"x.mp3", "./folder/../in/root.mp3"}}, "in/root.mp3",
+       true},
+      {"down, up and down again", {{"x.mp3", "in/../in/root.mp3"}},
+       "in/root.mp3", true},
+      {"chain of 40 links", {}, "in/root.mp3", true, false, Special::None, 40},
+      {"chain of 41 links", {}, "in/root.mp3", false, false, Special::None,
+       41},
+      {"own link to own file of another kind", {{"x.mp3", "in/.bashrc"}},
+       "in/.bashrc", false},
+      {"own link to a data file", {{"x.mp3", "in/t.dat"}}, "in/t.dat", false},
       {"chain whose last link ends at another kind",
-       {{"mid.mp3", "{out}/t.dat"}, {"x.mp3", "mid.mp3"}}, "t.dat", false},
-      {"link to a name that goes on after mp3", {{"x.mp3", "{out}/x.mp3rc"}},
-       "x.mp3rc", false},
+       {{"mid.mp3", "in/t.dat"}, {"x.mp3", "mid.mp3"}}, "in/t.dat", false},
+      {"link to a name that goes on after mp3", {{"x.mp3", "in/x.mp3rc"}},
+       "in/x.mp3rc", false},
       {"link to an MP3 name in other case in a subfolder",
-       {{"x.mp3", "{out}/s/x.Mp3"}}, "s/x.Mp3", true},
+       {{"x.mp3", "in/s/x.Mp3"}}, "in/s/x.Mp3", true},
+      {"link to a FIFO", {{"x.mp3", "in/special"}}, "", false, false,
+       Special::Fifo},
+      {"link to a folder", {{"x.mp3", "in/special"}}, "", false, false,
+       Special::Folder},
+      {"link to a file, with a trailing slash", {{"x.mp3", "in/root.mp3/"}},
+       "in/root.mp3", false},
+      {"link loop", {{"loop", "x.mp3"}, {"x.mp3", "loop"}}, "", false},
+      // Out of the folder, whoever owns what.
+      {"own absolute link to own MP3 outside", {{"x.mp3", "{out}/own.mp3"}},
+       "{out}/own.mp3", false},
+      {"relative link into another album", {{"x.mp3", "../{base}/keep.mp3"}},
+       "{out}/keep.mp3", false},
+      {"absolute link to a file of the folder itself",
+       {{"x.mp3", "{here}/in/root.mp3"}}, "in/root.mp3", false},
+      {"out and back in", {{"x.mp3", "../{self}/in/root.mp3"}}, "in/root.mp3",
+       false},
+      {"folder link up -> .. in the middle",
+       {{"up", ".."}, {"x.mp3", "up/{self}/in/root.mp3"}}, "in/root.mp3",
+       false},
+      {"a link on the way climbs out",
+       {{"mid", "../{self}/in/root.mp3"}, {"x.mp3", "in/../mid"}},
+       "in/root.mp3", false},
       {"link to a file of the folder through /proc/self",
        {{"x.mp3", "/proc/self/cwd/real.mp3"}}, "", false},
-      {"link to a device", {{"x.mp3", "/dev/zero"}}, "", false, false,
-       Special::Device},
-      {"link to a FIFO", {{"x.mp3", "{out}/special"}}, "", false, false,
-       Special::Fifo},
-      {"link to a folder", {{"x.mp3", "{out}/special"}}, "", false, false,
-       Special::Folder},
-      {"link to a file, with a trailing slash",
-       {{"x.mp3", "{out}/root.mp3/"}}, "root.mp3", false},
-      {"link loop", {{"loop", "x.mp3"}, {"x.mp3", "loop"}}, "", false},
+      {"link to a device", {{"x.mp3", "/dev/zero"}}, "", false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
+  std::vector<std::string> skipped;
   for (const LinkRow& row : rows) {
     SCOPED_TRACE(row.name);
+    if (needs_root(row) && !can_give_away()) {
+      skipped.emplace_back(row.name);
+      continue;
+    }
     clear_folder(outside_, {});
     clear_folder(".", {"wyvo.cfg", "descript.ion"});
+    ASSERT_EQ(::mkdir("in", 0755), 0);
     ASSERT_TRUE(write_file("real.mp3", "real"));
-    const std::string file = row.file.empty() ? "" : outside_ + "/" + row.file;
+    const std::string file = expand(row.file);
     if (!file.empty()) {
       std::filesystem::create_directories(
           std::filesystem::path(file).parent_path());
-      ASSERT_TRUE(write_file(file, "outside " + row.file));
+      ASSERT_TRUE(write_file(file, "file " + row.file));
       if (row.file_theirs) {
         ASSERT_EQ(::chown(file.c_str(), OTHER_USER, 0), 0);
       }
     }
     if (row.special == Special::Fifo) {
-      ASSERT_EQ(::mkfifo((outside_ + "/special").c_str(), 0666), 0);
+      ASSERT_EQ(::mkfifo("in/special", 0666), 0);
     } else if (row.special == Special::Folder) {
-      ASSERT_EQ(::mkdir((outside_ + "/special").c_str(), 0777), 0);
+      ASSERT_EQ(::mkdir("in/special", 0777), 0);
     }
     for (const Link& made : row.links) {
       ASSERT_TRUE(link(expand(made.text), made.name,
@@ -184,6 +220,59 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyThroughItsOwners) {
     }
     EXPECT_EQ(read_file("real.mp3"), "real");
   }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const std::string& name : skipped) names += "\n  " + name;
+    GTEST_SKIP() << "rows that give links or files to another user need root:"
+                 << names;
+  }
+}
+
+// An album archive made by someone else and unpacked by the user: its links
+// are the user's, whoever wrote them. Those that lead out of the album are
+// refused, the one inside is followed, and its linked settings file, which
+// is only read, is read.
+TEST_F(PosixLinksE2eTest, UnpackedAlbumsLinksOutAreRefused) {
+  if (!have_program("tar")) GTEST_SKIP() << "needs tar";
+  const std::string keep = outside_file("01-keep.mp3");
+  const std::string state = outside_file("state.mp3");
+  const std::string staging = outside_ + "/staging";
+  const std::string album = staging + "/album";
+  std::filesystem::create_directories(album + "/disc2");
+  std::filesystem::create_directories(staging + "/common");
+  ASSERT_TRUE(write_file(staging + "/common/wyvo.cfg", read_file("wyvo.cfg")));
+  ASSERT_TRUE(write_file(album + "/disc2/04.mp3", "four"));
+  ASSERT_TRUE(link("../../" + std::filesystem::path(outside_).filename().string() +
+                       "/01-keep.mp3",
+                   album + "/02.mp3"));
+  ASSERT_TRUE(link(state, album + "/03.mp3"));
+  ASSERT_TRUE(link("disc2/04.mp3", album + "/04.mp3"));
+  ASSERT_TRUE(link("../common/wyvo.cfg", album + "/wyvo.cfg"));
+  ASSERT_TRUE(write_file(album + "/descript.ion", "02.mp3 Two\n03.mp3 Three\n"
+                                                  "04.mp3 Four\n"));
+  const std::string archive = outside_ + "/album.tar";
+  ASSERT_EQ(std::system(("tar -C '" + staging +
+                         "' --owner=+65534 --group=+65534 -cf '" + archive +
+                         "' album common")
+                            .c_str()),
+            0);
+  clear_folder(".", {});
+  ASSERT_EQ(std::system(("tar --no-same-owner -xf '" + archive + "'").c_str()),
+            0);
+  struct stat status {};
+  ASSERT_EQ(::lstat("album/02.mp3", &status), 0);
+  ASSERT_EQ(status.st_uid, ::geteuid()) << "the unpacker owns the links";
+  std::filesystem::current_path("album");
+  const RunResult result = run_tool();
+  std::filesystem::current_path(dir_);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, report("02.mp3\nSkip file 02.mp3 (not found)\n"
+                               "03.mp3\nSkip file 03.mp3 (not found)\n"
+                               "04.mp3\n",
+                               3));
+  EXPECT_EQ(read_file(keep), "outside 01-keep.mp3");
+  EXPECT_EQ(read_file(state), "outside state.mp3");
+  EXPECT_EQ(read_file("album/disc2/04.mp3"), "four" + standard_record("Four"));
 }
 
 // The walk is bounded in steps as well as in links: links whose texts are
@@ -217,18 +306,89 @@ TEST_F(PosixLinksE2eTest, LongLinkTextsEndTheWalkSoon) {
   EXPECT_EQ(read_file("real.mp3"), "real");
 }
 
+struct BoundRow {
+  const char* name;
+  std::vector<Link> links;  // made in order; x.mp3 is listed
+  bool tagged;              // real.mp3 gets the record
+};
+
+std::string repeated(std::string_view text, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// The walk's bounds, each at its edge: a component of at most NAME_MAX
+// bytes, at most PATH_MAX bytes still to walk, at most 1,024 components.
+// A walk past a bound is "not found", and never runs over the tool's own
+// buffers.
+TEST_F(PosixLinksE2eTest, WalkBoundsHoldAtTheirEdges) {
+  ASSERT_EQ(::mkdir("d", 0755), 0);
+  const std::string long_name(250, 'e');
+  ASSERT_EQ(::mkdir(long_name.c_str(), 0755), 0);
+  const std::string c255(255, 'c');
+  // x.mp3, 511 times d/.., real.mp3: 1,024 components.
+  const std::string steps = repeated("d/../", 511);
+  // Down and up a folder of a long name: 254 bytes, two components.
+  const std::string long_step = long_name + "/../";
+  // x.mp3 leads to l2 and 2,802 bytes more; l2 leads to the folder itself
+  // in 1,271 bytes, and in two more for each "./": with 11 of them 4,096
+  // bytes are left to walk, with 12 4,098.
+  const std::string rest = "l2/" + repeated(long_step, 11) + "real.mp3";
+  const auto to_self = [&](std::size_t dots) {
+    return repeated(long_step, 5) + repeated("./", dots) + ".";
+  };
+  const BoundRow rows[] = {
+      {"1,024 components", {{"x.mp3", steps + "real.mp3"}}, true},
+      {"1,025 components", {{"l1", steps + "real.mp3"}, {"x.mp3", "l1"}},
+       false},
+      {"a component of 255 bytes",
+       {{c255.c_str(), "real.mp3"}, {"x.mp3", c255}}, true},
+      {"a component of 300 bytes",
+       {{"x.mp3", std::string(300, 'c') + "/real.mp3"}}, false},
+      {"4,096 bytes left to walk", {{"l2", to_self(11)}, {"x.mp3", rest}},
+       true},
+      {"4,098 bytes left to walk", {{"l2", to_self(12)}, {"x.mp3", rest}},
+       false},
+      // Past the buffer by far: a walk without the bound would overrun it.
+      {"5,598 bytes left to walk",
+       {{"l2", repeated(long_step, 11) + "."}, {"x.mp3", rest}}, false},
+  };
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Bound\n"));
+  for (const BoundRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(".", {"wyvo.cfg", "descript.ion", "d", long_name});
+    ASSERT_TRUE(write_file("real.mp3", "real"));
+    for (const Link& made : row.links) {
+      ASSERT_TRUE(link(made.text, made.name));
+    }
+    const RunResult result = run_tool();
+    EXPECT_EQ(
+        result.out,
+        report(row.tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
+               1));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file("real.mp3"),
+              row.tagged ? "real" + standard_record("Bound") : "real");
+  }
+}
+
 // What a link leads to is judged from the held final step, before anything
 // is opened: a device (a tape rewinds when closed), a FIFO or a folder is
 // never opened for reading or writing.
 TEST_F(PosixLinksE2eTest, LinkToAnythingButAFileIsNotOpened) {
   if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
-  ASSERT_EQ(::mkfifo((outside_ + "/fifo").c_str(), 0600), 0);
-  ASSERT_EQ(::mkdir((outside_ + "/folder").c_str(), 0755), 0);
-  const std::pair<std::string, std::string> targets[] = {
-      {"/dev/zero", "zero"},
-      {outside_ + "/fifo", "fifo"},
-      {outside_ + "/folder", "folder"},
+  ASSERT_EQ(::mkdir("in", 0755), 0);
+  ASSERT_EQ(::mkfifo("in/fifo", 0600), 0);
+  ASSERT_EQ(::mkdir("in/folder", 0755), 0);
+  std::vector<std::pair<std::string, std::string>> targets = {
+      {"in/fifo", "fifo"},
+      {"in/folder", "folder"},
   };
+  // A device of the folder's own (as /dev/zero), where one can be made.
+  if (::mknod("in/zero", S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    targets.emplace_back("in/zero", "zero");
+  }
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
   const std::string log = dir_ + "-opens.log";
   for (const auto& [target, last] : targets) {

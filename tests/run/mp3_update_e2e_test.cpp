@@ -260,6 +260,43 @@ TEST_F(Mp3UpdateE2eTest, PosixUnreadableEndIsNoRecord) {
   }
 }
 
+struct FailedWriteCase {
+  const char* name;
+  std::string before;
+  int appended_by_another;  // bytes another writer appends meanwhile
+};
+
+// A failed write of the record (a lost disk, a quota) that wrote nothing
+// leaves the file as it is, with whatever another writer appended meanwhile:
+// the undo takes back only the tool's own bytes.
+TEST_F(Mp3UpdateE2eTest, PosixFailedWriteKeepsAnotherWritersBytes) {
+  const std::string untagged(300, 'a');
+  const std::string tagged = bytes_with_marker_at(300, 172, "TAG");
+  const FailedWriteCase cases[] = {
+      {"append", untagged, 0},
+      {"replacement", tagged, 0},
+      {"append, and another writer appends", untagged, 1000},
+      {"append, and another writer appends a little", untagged, 20},
+      {"replacement, and another writer appends", tagged, 1000},
+  };
+  ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
+  for (const FailedWriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file("f.mp3", c.before));
+    std::vector<std::string> faults = {"WYVO_FAIL_PWRITE=f.mp3"};
+    if (c.appended_by_another != 0) {
+      faults.emplace_back("WYVO_PWRITE_APPEND=" +
+                          std::to_string(c.appended_by_another));
+    }
+    const RunResult result = run_tool({.faults = faults});
+    EXPECT_EQ(result.out, report("f.mp3\nSkip file f.mp3 (write error)\n", 1));
+    EXPECT_EQ(read_file("f.mp3"),
+              c.before + std::string(
+                             static_cast<std::size_t>(c.appended_by_another),
+                             'z'));
+  }
+}
+
 // What the undo after a failed close may swap in for the file's name.
 enum class SwapIn { Nothing, SymbolicLink, HardLink };
 

@@ -92,8 +92,12 @@ class TerminalE2eTest : public ToolTest {
   }
 };
 
+// The terminal of these rows reads UTF-8.
+const std::vector<std::string> UTF8_LOCALE = {"LC_ALL=C.UTF-8"};
+
 TEST_F(TerminalE2eTest, PosixControlsFromTheInputsShowAsQuestionMarks) {
-  const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
+  const RunResult result =
+      run_tool({.stdout_to = StdoutTo::Terminal, .env = UTF8_LOCALE});
   EXPECT_EQ(result.out, as_on_terminal(expected(
                             [](const Row& r) { return r.shown; }, true)));
   EXPECT_EQ(result.exit_status, 0);
@@ -109,8 +113,8 @@ TEST_F(TerminalE2eTest, ReportToAFileIsByteForByte) {
 TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
   const std::string log = dir_ + "-writes.log";
-  const RunResult result =
-      run_tool({.stdout_to = StdoutTo::Terminal, .trace_to = log});
+  const RunResult result = run_tool(
+      {.stdout_to = StdoutTo::Terminal, .trace_to = log, .env = UTF8_LOCALE});
   const std::vector<std::string> writes = traced_writes(read_file(log));
   std::remove(log.c_str());
   EXPECT_EQ(result.exit_status, 0);
@@ -122,6 +126,51 @@ TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   EXPECT_EQ(as_on_terminal(joined), result.out);
   // At least one write per entry: each line shows as it is reached.
   EXPECT_GE(writes.size(), std::size(ROWS));
+}
+
+struct LocaleRow {
+  const char* name;
+  std::vector<std::string> env;
+  bool utf8;  // the terminal reads UTF-8
+};
+
+// A terminal that does not read UTF-8 takes every byte 0x80 to 0x9F for a
+// C1 control, also inside what would be UTF-8 (C3 9B is a letter there, and
+// CSI on an ISO-8859-1 or KOI8-R terminal): each shows as '?'. The locale
+// is the first of LC_ALL, LC_CTYPE and LANG that is set and not empty.
+TEST_F(TerminalE2eTest, PosixEightBitTerminalGetsNoRawC1Byte) {
+  const std::string name = "\xC3\x9B" "2K\xC5\x9B" "0;t\xC3\xA9.mp3";
+  ASSERT_TRUE(write_file("wyvo.cfg", "TAG\n\nBand\nLive\n1999\nDemo\n"));
+  ASSERT_TRUE(write_file("descript.ion", "\"" + name + "\" T\n"));
+  const std::vector<std::string> unset = {"LC_ALL", "LC_CTYPE", "LANG"};
+  const auto with = [&](std::vector<std::string> settings) {
+    settings.insert(settings.begin(), unset.begin(), unset.end());
+    return settings;
+  };
+  const LocaleRow rows[] = {
+      {"ISO-8859-1", with({"LANG=de_DE.ISO-8859-1"}), false},
+      {"KOI8-R", with({"LC_ALL=ru_RU.KOI8-R", "LANG=ru_RU.UTF-8"}), false},
+      {"C", with({"LC_ALL=C", "LANG=en_US.UTF-8"}), false},
+      {"POSIX in LC_CTYPE", with({"LC_CTYPE=POSIX", "LANG=C.UTF-8"}), false},
+      {"nothing set", with({}), false},
+      {"C.UTF-8", with({"LC_ALL=C.UTF-8"}), true},
+      {"utf8 in LC_CTYPE, an empty LC_ALL",
+       with({"LC_ALL=", "LC_CTYPE=de_DE.utf8", "LANG=C"}), true},
+  };
+  for (const LocaleRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RunResult terminal =
+        run_tool({.stdout_to = StdoutTo::Terminal, .env = row.env});
+    const std::string shown = row.utf8 ? name
+                                       : "\xC3?2K\xC5?0;t\xC3\xA9.mp3";
+    EXPECT_EQ(terminal.out,
+              as_on_terminal(report(
+                  shown + "\nSkip file " + shown + " (not found)\n", 1)));
+    // To a file or a pipe the report is the list's bytes.
+    const RunResult file = run_tool({.env = row.env});
+    EXPECT_EQ(file.out,
+              report(name + "\nSkip file " + name + " (not found)\n", 1));
+  }
 }
 
 }  // namespace

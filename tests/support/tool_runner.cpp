@@ -143,6 +143,15 @@ const std::string& unprivileged_tool() {
     }
   }
   ::alarm(HANG_LIMIT_SECONDS);  // survives exec: a hung tool is killed
+  for (const std::string& setting : options.env) {
+    const std::size_t equals = setting.find('=');
+    if (equals == std::string::npos) {
+      ::unsetenv(setting.c_str());
+    } else {
+      ::setenv(setting.substr(0, equals).c_str(),
+               setting.substr(equals + 1).c_str(), 1);
+    }
+  }
   if (!options.faults.empty()) {
     for (const std::string& setting : options.faults) {
       const std::size_t equals = setting.find('=');

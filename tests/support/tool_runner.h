@@ -41,6 +41,8 @@ struct RunOptions {
   // this file (written data in full, as \x escapes).
   std::string trace_to;
   std::string trace_calls = "write";
+  // NAME=VALUE settings of the tool's environment; a NAME alone unsets it.
+  std::vector<std::string> env;
 };
 
 struct RunResult {

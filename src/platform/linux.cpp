@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -140,7 +141,9 @@ class PathRest {
 };
 
 // Where a walk has led: the entry `name` of `folder`, itself held, and its
-// status; and the owners of the links met on the way.
+// status; and the owners of the links met on the way. A walk that stays
+// beneath its start takes no absolute link text and no ".." above the folder
+// it started in; `depth` counts the folders it has gone down since.
 struct Walk {
   File folder;
   Component name;
@@ -148,6 +151,8 @@ struct Walk {
   Status status{};
   std::array<uid_t, MAX_LINKS> link_owners{};
   int links = 0;
+  bool stays_beneath = false;
+  int depth = 0;
 };
 
 // Whether the text of the held link may be followed at all: not on a mount
@@ -190,6 +195,7 @@ int take_link(const File& link, const Status& status, PathRest& rest,
   if (length < 0) return errno;
   if (length == 0) return ENOENT;
   if (length == static_cast<ssize_t>(text.size())) return ENAMETOOLONG;
+  if (text[0] == '/' && walk.stays_beneath) return EACCES;
   if (text[0] == '/') {
     Opening root = open_at(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root.error != 0) return root.error;
@@ -217,6 +223,8 @@ int walk_to(const char* name, Walk& walk) {
     if (component.size == 0 && last) component.assign(".");
     if (component.size == 0 || (component.view() == "." && !last)) continue;
     if (++steps > MAX_COMPONENTS) return ELOOP;
+    const bool up = component.view() == "..";
+    if (up && walk.stays_beneath && walk.depth == 0) return EACCES;
 
     Opening entry = open_at(fd_of(walk.folder), component.bytes.data(),
                             HOLD_FLAGS);
@@ -233,6 +241,7 @@ int walk_to(const char* name, Walk& walk) {
       walk.status = status;
     } else if (S_ISDIR(status.st_mode)) {
       walk.folder = std::move(entry.file);
+      walk.depth += up ? -1 : 1;
     } else {
       return ENOTDIR;
     }
@@ -259,9 +268,10 @@ Attempt refused() {
 
 // Opens `name` with `flags` (which hold O_NOFOLLOW). A symbolic link is
 // followed only under the link rule, with `same_name` as its promise, and
-// what it leads to is opened only when that has been checked.
+// only when `stays_beneath` within the current folder; what it leads to is
+// opened only when that has been checked.
 Attempt open_following_links(const char* name, int flags,
-                             const char* same_name) {
+                             const char* same_name, bool stays_beneath) {
   Attempt attempt;
   Opening direct = open_at(AT_FDCWD, name, flags);
   if (direct.error == 0) {
@@ -275,6 +285,7 @@ Attempt open_following_links(const char* name, int flags,
   }
 
   Walk walk;
+  walk.stays_beneath = stays_beneath;
   if (const int error = walk_to(name, walk)) {
     if (error == EACCES) return refused();
     attempt.error = error;
@@ -351,7 +362,9 @@ ListedFile open_listed_file(const char* name, Access access,
   ListedFile listed;
   if (std::strchr(name, '/') != nullptr) return listed;
   const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
-  Attempt attempt = open_following_links(name, mode | LISTED_FLAGS, nullptr);
+  // A listed name never leads a write outside its folder.
+  Attempt attempt =
+      open_following_links(name, mode | LISTED_FLAGS, nullptr, true);
   if (!attempt.file.is_open()) {
     if (attempt.refused) {
       listed.status = OpenStatus::Refused;
@@ -384,9 +397,15 @@ bool truncate_to(NativeHandle handle, std::int64_t length) {
   return ::ftruncate(static_cast<int>(handle), length) == 0;
 }
 
+std::int64_t length_of(NativeHandle handle) {
+  Status status{};
+  return ::fstat(static_cast<int>(handle), &status) == 0 ? status.st_size : -1;
+}
+
 InputOpen open_input(const char* name) {
   InputOpen input;
-  Attempt attempt = open_following_links(name, INPUT_FLAGS, name);
+  // An input is only read: one settings file may serve many folders.
+  Attempt attempt = open_following_links(name, INPUT_FLAGS, name, false);
   Status entry{};
   // Only when no entry has exactly this name: a dangling link still wins.
   if (attempt.error == ENOENT && ::lstat(name, &entry) != 0 &&
@@ -394,7 +413,8 @@ InputOpen open_input(const char* name) {
     Component variant;
     input.error = find_case_variant(name, variant);
     if (input.error != 0) return input;
-    attempt = open_following_links(variant.bytes.data(), INPUT_FLAGS, name);
+    attempt = open_following_links(variant.bytes.data(), INPUT_FLAGS, name,
+                                   false);
   }
   if (!attempt.file.is_open()) {
     input.error = attempt.error;
@@ -418,6 +438,20 @@ bool set_up_console() {
   std::setvbuf(stdout, nullptr, _IOFBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool terminal_takes_utf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    // The coding follows the dot: language_TERRITORY.coding@modifier.
+    const char* coding = std::strchr(value, '.');
+    if (coding == nullptr) return false;
+    std::string_view name(coding + 1);
+    name = name.substr(0, name.find('@'));
+    return same_but_for_case(name, "utf-8") || same_but_for_case(name, "utf8");
+  }
+  return false;
 }
 
 NameCoding shown_coding(const char* /*name*/, NameCoding coding) {
