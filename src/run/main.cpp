@@ -2,11 +2,22 @@
 #include "report/report.h"
 #include "run/run_driver.h"
 
-// Arguments and environment are ignored: the settings file is the only
-// configuration.
-int main() {
+// The settings file is the only configuration. Of the command line only a
+// first argument that asks for help or the version counts, so that a help
+// request changes nothing; any other argument is ignored. Of the
+// environment only the terminal's coding counts.
+int main(int argc, char** argv) {
   const bool terminal = wyvo::platform::set_up_console();
-  return wyvo::run_wyvo(wyvo::Report(
+  const wyvo::Report report(
       stdout, terminal, wyvo::platform::console_takes_characters(),
-      wyvo::platform::write_console, wyvo::platform::terminal_takes_utf8()));
+      wyvo::platform::write_console, wyvo::platform::terminal_takes_utf8());
+  switch (wyvo::request_of(argc, argv)) {
+    case wyvo::Request::Usage:
+      return wyvo::print_usage(report);
+    case wyvo::Request::Version:
+      return wyvo::print_version(report);
+    case wyvo::Request::Run:
+      break;
+  }
+  return wyvo::run_wyvo(report);
 }

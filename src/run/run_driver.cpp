@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <variant>
 
 #include "input/description_list.h"
@@ -25,6 +26,28 @@ constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
 constexpr const char* CASE_AMBIGUOUS_TEXT =
     "more than one name differs only in letter case";
 constexpr const char* UTF16_TEXT = "text in UTF-16 (save it as ANSI or UTF-8)";
+
+constexpr std::string_view HELP_WORDS[] = {"--help", "-h", "-?", "/?"};
+constexpr std::string_view VERSION_WORD = "--version";
+// The usage text, one report line each.
+constexpr const char* USAGE_LINES[] = {
+    "Usage: wyvo\n",
+    "Stamps an ID3v1 tag on every MP3 file listed in the current folder.\n",
+    "\n",
+    "Run it without arguments in a folder of MP3 files. It reads two files\n",
+    "there:\n",
+    "  wyvo.cfg      six lines: two that may hold anything, then the artist,\n",
+    "                the album, the year and the comment of every tag\n",
+    "  descript.ion  one line per file: its name (in double quotes when it\n",
+    "                holds blanks) and its description, the tag's title\n",
+    "and writes a 128-byte ID3v1 record at the end of each listed MP3 file.\n",
+    "It takes no options; any other argument is ignored.\n",
+    "\n",
+    "  wyvo --help     this text (also -h, -? and /?); nothing is changed\n",
+    "  wyvo --version  the version\n",
+    "\n",
+    "The manual: man wyvo; on Windows, wyvo-manual.txt beside wyvo.exe.\n",
+};
 
 const char* open_failure_text(platform::OpenError error) {
   if (error == platform::CASE_AMBIGUOUS) return CASE_AMBIGUOUS_TEXT;
@@ -80,6 +103,25 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
     }
   }
   return file_count;
+}
+
+Request request_of(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1] == nullptr) return Request::Run;
+  const std::string_view first = argv[1];
+  for (const std::string_view word : HELP_WORDS) {
+    if (first == word) return Request::Usage;
+  }
+  return first == VERSION_WORD ? Request::Version : Request::Run;
+}
+
+int print_usage(const Report& report) {
+  for (const char* line : USAGE_LINES) report.print({line});
+  return 0;
+}
+
+int print_version(const Report& report) {
+  report.print({BANNER_TEXT, "\n"});
+  return 0;
 }
 
 int run_wyvo(const Report& report) {

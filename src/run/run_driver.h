@@ -14,6 +14,17 @@ namespace wyvo {
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
                                TagFields& fields, const Report& report);
 
+// What the command line asks for: the job, the usage text or the version.
+// Only the first argument counts, and only as one of the help words
+// (--help, -h, -?, /?) or --version; any other argument is ignored.
+enum class Request { Run, Usage, Version };
+[[nodiscard]] Request request_of(int argc, const char* const* argv);
+
+// Prints the usage text, or the banner line for the version, to `report`.
+// Nothing is opened. Returns the exit status, 0.
+int print_usage(const Report& report);
+int print_version(const Report& report);
+
 // Runs the tool once in the current directory, the console already set up:
 // reads the settings, tags every MP3 file of the description list and prints
 // the report to `report`. Returns the exit status of a normal run; a fatal

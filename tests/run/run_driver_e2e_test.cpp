@@ -2,6 +2,8 @@
 // the exit status, and a console that fails.
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "support/tool_runner.h"
 
 namespace wyvo::testing {
@@ -88,14 +90,69 @@ TEST_F(RunDriverE2eTest, EmptyListGivesTheFrameOfTheReport) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST_F(RunDriverE2eTest, ArgumentsChangeNothing) {
+struct ArgumentsRow {
+  const char* name;
+  std::vector<std::string> args;
+  enum { Job, Usage, Version } does;
+};
+
+// A first argument that asks for help or the version is answered, and
+// nothing of the folder is opened, let alone changed; any other argument,
+// and a help word after another, is ignored and the job done.
+TEST_F(RunDriverE2eTest, HelpRequestChangesNothingOtherArgumentsAreIgnored) {
+  const ArgumentsRow rows[] = {
+      {"--help", {"--help"}, ArgumentsRow::Usage},
+      {"-h", {"-h"}, ArgumentsRow::Usage},
+      {"-?", {"-?"}, ArgumentsRow::Usage},
+      {"/?", {"/?"}, ArgumentsRow::Usage},
+      {"--help before others", {"--help", "-v", "b.mp3"}, ArgumentsRow::Usage},
+      {"--version", {"--version"}, ArgumentsRow::Version},
+      {"-v --help", {"-v", "--help"}, ArgumentsRow::Job},
+      {"foo", {"foo"}, ArgumentsRow::Job},
+      {"--HELP is no help word", {"--HELP"}, ArgumentsRow::Job},
+  };
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", "a.txt x\nb.mp3 y\n"));
-  const RunResult plain = run_tool();
-  const RunResult with_args = run_tool({.args = {"--help", "-v", "b.mp3"}});
-  EXPECT_EQ(with_args.out, plain.out);
-  EXPECT_EQ(with_args.err, plain.err);
-  EXPECT_EQ(with_args.exit_status, plain.exit_status);
+  const std::string old = bytes_with_marker_at(300, 172, "TAG");
+  const bool trace = !windows_tool() && have_program("strace");
+  const std::string log = dir_ + "-opens.log";
+  for (const ArgumentsRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(write_file("b.mp3", old));
+    RunOptions options{.args = row.args};
+    if (trace) {
+      options.trace_to = log;
+      options.trace_calls = "open,openat,openat2";
+    }
+    const RunResult result = run_tool(options);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+    if (row.does == ArgumentsRow::Job) {
+      EXPECT_EQ(result.out, report("a.txt\nSkip file a.txt (not Mp3)\nb.mp3\n", 1));
+      EXPECT_EQ(read_file("b.mp3"), old.substr(0, 172) + standard_record("y"));
+      continue;
+    }
+    if (row.does == ArgumentsRow::Version) {
+      EXPECT_EQ(result.out, "WYVO v0.02.\n");
+    } else {
+      EXPECT_TRUE(result.out.starts_with("Usage: wyvo\n")) << result.out;
+      EXPECT_NE(result.out.find("man wyvo"), std::string::npos);
+      EXPECT_NE(result.out.find("wyvo-manual.txt"), std::string::npos);
+    }
+    EXPECT_EQ(read_file("b.mp3"), old);
+    if (trace) {
+      // Only the system's own files: the C library's, and /dev/null for a
+      // closed standard descriptor.
+      std::istringstream opens(read_file(log));
+      for (std::string line; std::getline(opens, line);) {
+        EXPECT_TRUE(line.find("\"/") != std::string::npos) << line;
+        for (const char* name : {"wyvo.cfg", "descript.ion", "b.mp3", "\".\""}) {
+          EXPECT_EQ(line.find(name), std::string::npos) << line;
+        }
+      }
+    }
+  }
+  std::remove(log.c_str());
 }
 
 TEST_F(RunDriverE2eTest, ReportCountsEveryMp3NameMet) {
