@@ -3,11 +3,13 @@ bulk tagger built on TagLib, alternating the contenders, each run on a fresh
 copy of the same album, standard output on a file.
 
 usage: bench/bench.py [--files N] [--size BYTES] [--runs R] [--large|--album]
-                      [--missing]
+                      [--missing] [--windows]
   default: 10,000 files of 4 KiB; --large: 200 files of 5 MB; --album: an
   album of 12 files of 4 MB, where start-up is most of the time; --missing:
-  the list names files that are not there
-Run from a clone: it builds the contenders into build-bench/ first.
+  the list names files that are not there; --windows: wyvo.exe against a
+  floor of Win32 calls, both under wine (default 1,000 files of 4 KiB)
+Run from a clone: it builds the contenders into build-bench/ (build-bench-win/
+for --windows) first.
 """
 import argparse
 import os
@@ -40,6 +42,77 @@ def build():
         "floor": [str(BUILD / "bench" / "bench_floor")],
         "taglib": [str(BUILD / "bench" / "bench_taglib_tagger")],
     }
+
+
+BUILD_WIN = ROOT / "build-bench-win"
+
+
+def build_windows():
+    """wyvo.exe and the Windows floor, cross-built, and a wine prefix of the
+    benchmark's own with one wine server kept for all the runs."""
+    subprocess.run([ROOT / "scripts" / "install-packages.sh", "cmake", "make",
+                    "g++-mingw-w64-x86-64-posix", "groff-base", "wine"], check=True)
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD_WIN,
+                    f"-DCMAKE_TOOLCHAIN_FILE={ROOT}/cmake/mingw-w64-x86_64.cmake",
+                    "-DCMAKE_BUILD_TYPE=Release", "-DWYVO_BENCH=ON",
+                    "-DWYVO_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD_WIN, "-j", str(os.cpu_count()),
+                    "--target", "wyvo", "bench_floor"],
+                   check=True, stdout=subprocess.DEVNULL)
+    os.environ["WINEDEBUG"] = "-all"
+    os.environ["WINEPREFIX"] = str(BUILD_WIN / f"wineprefix-{os.getuid()}")
+    if not pathlib.Path(os.environ["WINEPREFIX"]).is_dir():
+        subprocess.run(["wineboot", "-i"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], check=True)
+    subprocess.run(["wineserver", "-p"], check=True)
+    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return {
+        "wyvo.exe": ["wine", str(BUILD_WIN / "wyvo.exe")],
+        "floor.exe": ["wine", str(BUILD_WIN / "bench" / "bench_floor.exe")],
+    }
+
+
+def main_windows(args):
+    files = args.files or 1000
+    size = args.size or 4096
+    runs = args.runs or 7
+    contenders = build_windows()
+    try:
+        with tempfile.TemporaryDirectory(dir=BUILD_WIN) as tmp:
+            work = pathlib.Path(tmp)
+            template = work / "template"
+            make_album(template, files, size, args.missing)
+            times = {name: [] for name in contenders}
+            for _ in range(runs):
+                for name, command in contenders.items():  # alternating
+                    folder = fresh_copy(template, work, "album")
+                    times[name].append(run(command, folder))
+            empty = work / "empty"
+            empty.mkdir()
+            (empty / "wyvo.cfg").write_bytes(SETTINGS)
+            (empty / "descript.ion").write_bytes(b"")
+            startup = {name: [] for name in contenders}
+            for _ in range(runs * 3):
+                for name, command in contenders.items():
+                    startup[name].append(run(command, empty))
+    finally:
+        subprocess.run(["wineserver", "-k"], check=False)
+    print(f"under wine: {files} {'missing ' if args.missing else ''}files of {size} "
+          f"bytes, half with an old record; {runs} runs per contender, alternating; "
+          f"{os.cpu_count()} cores")
+    median = {name: statistics.median(t) for name, t in times.items()}
+    start = {name: statistics.median(t) for name, t in startup.items()}
+    for name, t in times.items():
+        print(f"{name:10s} median {median[name] * 1e3:9.1f} ms a run, "
+              f"{(median[name] - start[name]) / files * 1e6:8.2f} us/file past "
+              f"start-up (runs {min(t) * 1e3:.1f} .. {max(t) * 1e3:.1f} ms); "
+              f"start-up {start[name] * 1e3:.1f} ms")
+    print(f"wyvo.exe/floor.exe, whole runs        "
+          f"{median['wyvo.exe'] / median['floor.exe']:.3f}")
+    print(f"wyvo.exe/floor.exe, past start-up     "
+          f"{(median['wyvo.exe'] - start['wyvo.exe']) / (median['floor.exe'] - start['floor.exe']):.3f}")
 
 
 def peak_memory(command, folder):
@@ -136,7 +209,11 @@ def main():
     parser.add_argument("--large", action="store_true")
     parser.add_argument("--album", action="store_true")
     parser.add_argument("--missing", action="store_true")
+    parser.add_argument("--windows", action="store_true")
     args = parser.parse_args()
+    if args.windows:
+        main_windows(args)
+        return
     files = args.files or (200 if args.large else 12 if args.album else 10_000)
     size = args.size or (5_000_000 if args.large else
                          4_000_000 if args.album else 4096)

@@ -42,7 +42,7 @@ echo "== the exe needs only system DLLs"
 imports=$(x86_64-w64-mingw32-objdump -p "$build/wyvo.exe" |
   sed -n 's/^\tDLL Name: //p' | sort)
 echo "$imports"
-unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ADVAPI32.dll' <<<"$imports" || true)
+unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ntdll.dll|ADVAPI32.dll' <<<"$imports" || true)
 [ -z "$unexpected" ] || { echo "unexpected imports: $unexpected"; exit 1; }
 
 # A wine prefix per user, made once; every wine process of this run uses it.

@@ -13,10 +13,12 @@ struct SettingsLine {
   const char* missing_message;
 };
 
+// A value in UTF-8 beyond doubt is shown so, also without a byte order mark.
 void print_field(const Report& report, std::string_view label,
                  std::span<const char> field, platform::NameCoding coding) {
-  report.print({label, Report::from_inputs({field.data(), field.size()}, coding),
-                "]\n"});
+  const std::string_view value(field.data(), field.size());
+  if (is_utf8_beyond_ascii(value)) coding = platform::NameCoding::Utf8;
+  report.print({label, Report::from_inputs(value, coding), "]\n"});
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace wyvo {
                                  TagFields& fields, const Report& report);
 
 // Prints the artist, album, year and comment as the report's opening lines,
-// their text written as `coding` says.
+// their text written as `coding` says, or in UTF-8 where a value is UTF-8
+// beyond doubt.
 void print_settings_summary(
     const TagFields& fields, const Report& report,
     platform::NameCoding coding = platform::NameCoding::Bytes);

@@ -454,8 +454,8 @@ bool terminal_takes_utf8() {
   return false;
 }
 
-NameCoding shown_coding(const char* /*name*/, NameCoding coding) {
-  return coding;
+NameCoding shown_coding(const char* /*name*/, NameCoding /*coding*/) {
+  return NameCoding::Bytes;
 }
 
 // A POSIX terminal takes bytes, in whatever coding it was set to.

@@ -138,10 +138,10 @@ struct InputOpen {
 // failed writes instead of ending the process.
 [[nodiscard]] bool set_up_console();
 
-// How the report shows the listed name `name`, written as `coding` says: on
-// Windows read in the code page that reaches its file (Ansi, Oem or Utf8),
-// or, when none does, in the ANSI code page (UTF-8 after a mark); on POSIX
-// as bytes. Asks the system only where console_takes_characters().
+// The code page that reaches the file of the listed name `name`, written as
+// `coding` says: on Windows Ansi, Oem or Utf8, as the system reads names;
+// Bytes when none reaches a file, and on POSIX, which reads names as bytes.
+// Asks the system only where console_takes_characters().
 [[nodiscard]] NameCoding shown_coding(const char* name, NameCoding coding);
 
 // Whether a terminal on standard output reads bytes as UTF-8: on POSIX when

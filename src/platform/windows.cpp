@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <tuple>
@@ -128,28 +130,27 @@ bool means_not_there(DWORD error) {
 
 // A file on a disk that is no folder: not a device such as NUL or CON.
 bool is_regular_file(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information{};
+  FILE_ATTRIBUTE_TAG_INFO information{};
   return ::GetFileType(file) == FILE_TYPE_DISK &&
-         ::GetFileInformationByHandle(file, &information) != 0 &&
-         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+         ::GetFileInformationByHandleEx(file, FileAttributeTagInfo,
+                                        &information, sizeof information) != 0 &&
+         (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The volume and the 128-bit file id where the volume gives them (ReFS's
-// 64-bit index is not unique), else the volume and the 64-bit index.
+// The file's index on its volume, which the system asks the file system for
+// alone (FileInternalInformation); the volume's own serial number would cost
+// a query of the volume for every file, and the file is reached again by the
+// same name of the same folder.
 bool identity_of(HANDLE file, FileIdentity& identity) {
-  FILE_ID_INFO id{};
-  if (::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) != 0) {
-    identity.device = id.VolumeSerialNumber;
-    std::memcpy(&identity.index, id.FileId.Identifier, 8);
-    std::memcpy(&identity.index_high, id.FileId.Identifier + 8, 8);
-    return true;
+  struct {
+    LARGE_INTEGER index;
+  } internal{};
+  IO_STATUS_BLOCK status{};
+  if (::NtQueryInformationFile(file, &status, &internal, sizeof internal,
+                               FileInternalInformation) < 0) {
+    return false;
   }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileInformationByHandle(file, &information) == 0) return false;
-  identity.device = information.dwVolumeSerialNumber;
-  identity.index =
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-      information.nFileIndexLow;
+  identity.index = static_cast<std::uint64_t>(internal.index.QuadPart);
   return true;
 }
 
@@ -252,8 +253,7 @@ ListedFile open_listed_file(const char* name, Access access,
 }
 
 NameCoding shown_coding(const char* name, NameCoding coding) {
-  const NameCoding unreached =
-      coding == NameCoding::Utf8 ? NameCoding::Utf8 : NameCoding::Ansi;
+  const NameCoding unreached = NameCoding::Bytes;
   if (!output_is_console) return unreached;
   const Readings readings = readings_of(name, coding);
   for (int i = 0; i < readings.count; ++i) {
@@ -326,12 +326,56 @@ InputOpen open_input(const char* name) {
   return input;
 }
 
+// How long a console of the tool's own stays open for the report to be read.
+constexpr DWORD CLOSING_WAIT_MS = 5 * 60 * 1000;
+
+// Whether the console is the tool's alone, as when Explorer, a file
+// manager's launcher or a shortcut started it: it closes when the tool ends,
+// report and all. A command prompt, a batch file or PowerShell share theirs.
+bool console_is_own(HANDLE input, HANDLE output) {
+  DWORD mode = 0;
+  DWORD processes[2] = {};
+  return ::GetConsoleMode(input, &mode) != 0 &&
+         ::GetConsoleMode(output, &mode) != 0 &&
+         ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+// At the end of every run, also a fatal one: the report is written out, then
+// the console waits for Enter, at most CLOSING_WAIT_MS, before it closes.
+void wait_for_enter_before_closing() {
+  std::fflush(stdout);
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  static constexpr wchar_t ASK[] = L"\r\nPress Enter to close this window.\r\n";
+  DWORD written = 0;
+  ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), ASK,
+                  static_cast<DWORD>(std::size(ASK) - 1), &written, nullptr);
+  const ULONGLONG end = ::GetTickCount64() + CLOSING_WAIT_MS;
+  for (ULONGLONG now = ::GetTickCount64(); now < end;
+       now = ::GetTickCount64()) {
+    if (::WaitForSingleObject(input, static_cast<DWORD>(end - now)) !=
+        WAIT_OBJECT_0) {
+      return;
+    }
+    INPUT_RECORD event{};
+    DWORD read = 0;
+    if (::ReadConsoleInputW(input, &event, 1, &read) == 0) return;
+    if (read == 1 && event.EventType == KEY_EVENT &&
+        event.Event.KeyEvent.bKeyDown != 0 &&
+        event.Event.KeyEvent.wVirtualKeyCode == VK_RETURN) {
+      return;
+    }
+  }
+}
+
 bool set_up_console() {
   keep_standard_streams_open();
   // isatty() is also true for NUL and COM ports; a console has a mode.
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   output_is_console = ::GetConsoleMode(output, &mode) != 0;
+  if (console_is_own(::GetStdHandle(STD_INPUT_HANDLE), output)) {
+    std::atexit(wait_for_enter_before_closing);
+  }
   // The C runtime takes _IOLBF for full buffering, and wants a size; the
   // report flushes each line itself on a terminal.
   std::setvbuf(stdout, nullptr, _IOFBF, 65536);

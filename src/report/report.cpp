@@ -114,6 +114,17 @@ std::size_t utf8_sequence_length(std::string_view text) {
   return length;
 }
 
+bool is_utf8_beyond_ascii(std::string_view text) {
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8_sequence_length(tail(text, i));
+    if (length == 0) return false;
+    beyond_ascii = beyond_ascii || length > 1;
+    i += length;
+  }
+  return beyond_ascii;
+}
+
 void Report::print(std::initializer_list<Piece> pieces) const {
   if (characters_) {
     print_characters(pieces);

@@ -76,6 +76,10 @@ class Report {
 // when none starts there.
 [[nodiscard]] std::size_t utf8_sequence_length(std::string_view text);
 
+// Whether `text` is well-formed UTF-8 and holds a byte over 0x7F: UTF-8
+// beyond doubt, not ASCII or the bytes of an 8-bit code page.
+[[nodiscard]] bool is_utf8_beyond_ascii(std::string_view text);
+
 }  // namespace wyvo
 
 #endif  // WYVO_REPORT_REPORT_H_

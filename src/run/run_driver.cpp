@@ -80,26 +80,49 @@ void open_or_end(const char* name, const char* prefix, TextInput& input,
   }
 }
 
+// How the report shows text of an input written as `coding` says, that names
+// no file: in UTF-8 after a byte order mark or when it is UTF-8 beyond
+// doubt, else in `code_page`.
+platform::NameCoding shown_unreached(std::string_view text,
+                                     platform::NameCoding coding,
+                                     platform::NameCoding code_page) {
+  if (coding == platform::NameCoding::Utf8 || is_utf8_beyond_ascii(text)) {
+    return platform::NameCoding::Utf8;
+  }
+  return code_page;
+}
+
 }  // namespace
 
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
                                TagFields& fields, const Report& report) {
   std::uint32_t file_count = 0;
+  // The code page that reached the list's files so far, for the names that
+  // reach none: a list of OEM names is shown in OEM.
+  platform::NameCoding list_code_page = platform::NameCoding::Ansi;
   while (read_line(list, line)) {
     const ParsedLine parsed =
         parse_description_entry(line_content(line), fields);
     const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
                                                : platform::NameCoding::Bytes;
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
-      const ListedName name{entry->name(), coding,
-                            platform::shown_coding(entry->name(), coding)};
+      platform::NameCoding shown = platform::shown_coding(entry->name(), coding);
+      if (shown == platform::NameCoding::Ansi ||
+          shown == platform::NameCoding::Oem) {
+        list_code_page = shown;
+      } else if (shown == platform::NameCoding::Bytes) {
+        shown = shown_unreached(entry->name(), coding, list_code_page);
+      }
+      const ListedName name{entry->name(), coding, shown};
       report.print({Report::from_inputs(name.bytes, name.shown_as), "\n"});
       if (update_mp3_file(name, fields, report) != UpdateOutcome::NotMp3) {
         ++file_count;
       }
     } else if (const auto* too_long = std::get_if<NameTooLong>(&parsed)) {
-      report.print({Report::from_inputs(too_long->file_name, coding), "\n"});
-      print_skip_line(report, too_long->file_name, "name too long", coding);
+      const platform::NameCoding shown =
+          shown_unreached(too_long->file_name, coding, list_code_page);
+      report.print({Report::from_inputs(too_long->file_name, shown), "\n"});
+      print_skip_line(report, too_long->file_name, "name too long", shown);
     }
   }
   return file_count;

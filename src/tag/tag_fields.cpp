@@ -14,26 +14,6 @@ std::string_view from(std::string_view text, std::size_t start) {
   return {text.data() + start, text.size() - start};
 }
 
-// The length of the character at the front of `text` in UTF-8.
-std::size_t utf8_length(std::string_view text) {
-  return static_cast<unsigned char>(text.front()) < 0x80
-             ? 1
-             : utf8_sequence_length(text);
-}
-
-// Whether `text` is well-formed UTF-8 and holds a byte over 0x7F: text that
-// is UTF-8 beyond doubt, not ASCII or bytes of an 8-bit code page.
-bool is_utf8_beyond_ascii(std::string_view text) {
-  bool beyond_ascii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8_length(from(text, i));
-    if (length == 0) return false;
-    beyond_ascii = beyond_ascii || length > 1;
-    i += length;
-  }
-  return beyond_ascii;
-}
-
 // The length of the character at the front of `text` in the system's code
 // page for names: two bytes after a lead byte of a double-byte code page.
 std::size_t code_page_length(std::string_view text) {
@@ -60,7 +40,7 @@ void fit_text(std::string_view text, std::span<char> field) {
   std::size_t kept = std::min(text.size(), field.size());
   if (kept < text.size()) {
     if (is_utf8_beyond_ascii(text)) {
-      kept = whole_characters(text, field.size(), utf8_length);
+      kept = whole_characters(text, field.size(), utf8_sequence_length);
     } else if (platform::has_lead_bytes()) {
       kept = whole_characters(text, field.size(), code_page_length);
     }

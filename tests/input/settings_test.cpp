@@ -29,9 +29,12 @@ TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
 // A settings line in UTF-8 is cut between characters, as a title is.
 TEST(SettingsReaderTest, Utf8ValuesAreCutBetweenCharacters) {
   const std::string band = "\xC3\x84rzte ";  // starts with A umlaut
-  TextInput settings = input_from("\n\n" + std::string(29, 'a') +
-                                  "\xC3\xA9\nLive\n1999\nx" + band + band +
-                                  band + band + band + "\n");
+  std::string text = "\n\n";
+  text.append(29, 'a');
+  text += "\xC3\xA9\nLive\n1999\nx";
+  for (int i = 0; i < 5; ++i) text += band;
+  text += '\n';
+  TextInput settings = input_from(text);
   LineBuffer line{};
   TagFields fields;
   MemoryStream out;

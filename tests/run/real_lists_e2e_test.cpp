@@ -187,6 +187,24 @@ TEST_F(RealListsE2eTest, TitlesAreCutAtACharacter) {
   }
 }
 
+// An editor or a file manager may hold the list or the settings open for
+// writing while the tool runs: both are read all the same.
+TEST_F(RealListsE2eTest, WindowsInputsThatAnotherProgramWritesAreRead) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  ASSERT_TRUE(write_file("x.mp3", ""));
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Held\n"));
+  std::FILE* list = hold_open_as_windows("descript.ion", true);
+  ASSERT_NE(list, nullptr);
+  std::FILE* settings = hold_open_as_windows("wyvo.cfg", true);
+  ASSERT_NE(settings, nullptr);
+  const RunResult result = run_tool();
+  ::pclose(settings);
+  ::pclose(list);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, report("x.mp3\n", 1));
+  EXPECT_EQ(read_file("x.mp3"), standard_record("Held"));
+}
+
 TEST_F(RealListsE2eTest, SettingsNamedInOtherCaseAreRead) {
   std::filesystem::rename("wyvo.cfg", "WYVO.CFG");
   ASSERT_TRUE(write_file("descript.ion", ""));

@@ -155,6 +155,39 @@ TEST_F(RunDriverE2eTest, HelpRequestChangesNothingOtherArgumentsAreIgnored) {
   std::remove(log.c_str());
 }
 
+// Started from Explorer, wyvo.exe has a console of its own, which would
+// close with the report: it asks for Enter first, also after a fatal end.
+// wine gives a program started on a terminal a console of its own. A report
+// that goes to a file neither asks nor waits.
+TEST_F(RunDriverE2eTest, WindowsOwnConsoleWaitsForEnterBeforeClosing) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  const std::string ask = "Press Enter to close this window.";
+  ASSERT_TRUE(write_standard_settings());
+  ASSERT_TRUE(write_file("descript.ion", "a.mp3 A\n"));
+  ASSERT_TRUE(write_file("a.mp3", ""));
+  const RunResult own = run_tool({.stdout_to = StdoutTo::Terminal,
+                                  .answer_after = ask,
+                                  .answer = "\r"});
+  EXPECT_TRUE(own.waited_for_answer);
+  EXPECT_EQ(own.exit_status, 0);
+  const std::size_t total = own.out.find("End Of Mission...");
+  EXPECT_NE(total, std::string::npos) << own.out;
+  EXPECT_GT(own.out.find(ask), total) << "asked after the report";
+  EXPECT_EQ(read_file("a.mp3"), standard_record("A"));
+
+  const RunResult to_file = run_tool();
+  EXPECT_EQ(to_file.out, report("a.mp3\n", 1));
+
+  std::remove("wyvo.cfg");
+  const RunResult fatal = run_tool({.stdout_to = StdoutTo::Terminal,
+                                    .answer_after = ask,
+                                    .answer = "\r"});
+  EXPECT_TRUE(fatal.waited_for_answer);
+  EXPECT_EQ(fatal.exit_status, 1);
+  EXPECT_NE(fatal.out.find("Error open wyvo.cfg"), std::string::npos);
+  EXPECT_NE(fatal.out.find(ask), std::string::npos);
+}
+
 TEST_F(RunDriverE2eTest, ReportCountsEveryMp3NameMet) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("song.mp3", std::string(200, 'a')));

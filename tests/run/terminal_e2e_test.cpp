@@ -1,5 +1,7 @@
 // The report on a terminal: text from the inputs cannot drive the terminal,
 // and every line reaches it in one write. Elsewhere the report is bytes.
+#include <regex>
+
 #include "support/tool_runner.h"
 
 namespace wyvo::testing {
@@ -126,6 +128,50 @@ TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   EXPECT_EQ(as_on_terminal(joined), result.out);
   // At least one write per entry: each line shows as it is reached.
   EXPECT_GE(writes.size(), std::size(ROWS));
+}
+
+// What a terminal shows without its cursor controls, which wine's console
+// adds around lines.
+std::string without_cursor_controls(const std::string& shown) {
+  static const std::regex control("\x1B\\[[0-9;?]*[A-Za-z]");
+  return std::regex_replace(shown, control, "");
+}
+
+// On a Windows console each text shows in the letters of its own coding: a
+// name that reaches no file in UTF-8 when it is UTF-8 beyond doubt, else in
+// the code page that reached the list's other files (OEM for Far's lists),
+// and a settings value in UTF-8 when it is UTF-8 beyond doubt. wine shows a
+// program started on a terminal a console of its own, on that terminal in
+// UTF-8; its code pages are 1252 and 437.
+TEST_F(TerminalE2eTest, WindowsConsoleShowsEachNameInItsListsCoding) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  clear_folder(".", {});
+  ASSERT_TRUE(write_file("wyvo.cfg",
+                         "TAG\n\n\xC3\x84rzte\nLive\n1999\nDemo\n"));
+  struct {
+    const char* name;
+    std::string list;
+    std::vector<std::string> shown;
+  } rows[] = {
+      {"UTF-8 list without a mark, name reaching no file",
+       "L\xC3\xBC" "cke.mp3 T\n", {"L\u00FCcke.mp3", "Skip file L\u00FCcke.mp3"}},
+      {"OEM list: a name reaches its file as OEM, the next reaches none",
+       "caf\x82.mp3 T\n\x9A" "ber.mp3 T\n",
+       {"caf\u00E9.mp3", "\u00DCber.mp3", "Skip file \u00DCber.mp3"}},
+      {"ANSI list, name reaching no file", "\xC4rger.mp3 T\n",
+       {"\u00C4rger.mp3"}},
+  };
+  ASSERT_TRUE(make_file_as_the_system_does("caf\x82.mp3", "oem", ""));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(write_file("descript.ion", row.list));
+    const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
+    const std::string shown = without_cursor_controls(result.out);
+    EXPECT_NE(shown.find("Artist: [\u00C4rzte"), std::string::npos) << shown;
+    for (const std::string& text : row.shown) {
+      EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
+    }
+  }
 }
 
 struct LocaleRow {

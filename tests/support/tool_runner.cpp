@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,21 @@ constexpr unsigned HANG_LIMIT_SECONDS = 600;
 // What a wrapper such as valgrind is told to exit with when it finds errors
 // (--error-exitcode=99).
 constexpr int WRAPPER_ERROR_STATUS = 99;
+
+// What the terminal `fd` shows until it shows `wanted`, or has shown nothing
+// more for a minute.
+std::string read_until(int fd, const std::string& wanted) {
+  std::string bytes;
+  char buffer[4096];
+  pollfd ready{fd, POLLIN, 0};
+  while (bytes.find(wanted) == std::string::npos &&
+         ::poll(&ready, 1, 60 * 1000) > 0) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
 
 std::string read_all(int fd, bool from_start = true) {
   std::string bytes;
@@ -129,6 +145,9 @@ const std::string& unprivileged_tool() {
     ::close(STDOUT_FILENO);
   }
   if (::dup2(err_fd, STDERR_FILENO) < 0) child_fail("dup2");
+  if (!options.answer.empty() && ::dup2(out_fd, STDIN_FILENO) < 0) {
+    child_fail("dup2");
+  }
   const rlimit limit{options.file_size_limit, options.file_size_limit};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail("setrlimit");
   if (options.unprivileged && ::geteuid() == 0) {
@@ -456,6 +475,26 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
               options.stdout_to == StdoutTo::Terminal ? child_out : err_fd);
   }
   EXPECT_GT(pid, 0);
+  std::string shown;
+  if (terminal >= 0 && !options.answer.empty()) {
+    shown = read_until(terminal, options.answer_after);
+    EXPECT_NE(shown.find(options.answer_after), std::string::npos)
+        << "the terminal never showed it";
+    ::usleep(500'000);
+    int early = 0;
+    result.waited_for_answer = ::waitpid(pid, &early, WNOHANG) == 0;
+    if (!result.waited_for_answer) {
+      if (WIFEXITED(early)) result.exit_status = WEXITSTATUS(early);
+      result.out = shown + read_all(terminal, false);
+      ::close(terminal);
+      ::close(out_fd);
+      ::close(err_fd);
+      if (child_out >= 0) ::close(child_out);
+      return result;
+    }
+    EXPECT_EQ(::write(terminal, options.answer.data(), options.answer.size()),
+              static_cast<ssize_t>(options.answer.size()));
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -469,7 +508,7 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
   if (terminal >= 0) {
     // The terminal keeps what the tool wrote until it is read; once no one
     // holds its other end, read() fails with EIO after the last byte.
-    result.out = read_all(terminal, false);
+    result.out = shown + read_all(terminal, false);
     ::close(terminal);
   } else {
     result.out = read_all(out_fd);

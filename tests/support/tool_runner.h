@@ -43,12 +43,19 @@ struct RunOptions {
   std::string trace_calls = "write";
   // NAME=VALUE settings of the tool's environment; a NAME alone unsets it.
   std::vector<std::string> env;
+  // With StdoutTo::Terminal and an `answer`: standard input is the terminal
+  // too, and once the terminal shows `answer_after`, `answer` is typed.
+  std::string answer_after;
+  std::string answer;
 };
 
 struct RunResult {
   int exit_status = -1;  // -1 when the tool did not exit normally
   std::string out;
   std::string err;
+  // With an answer: the tool was still running half a second after the
+  // terminal showed `answer_after`, when the answer was typed.
+  bool waited_for_answer = false;
 };
 
 // The report's fixed parts.
