@@ -3,6 +3,9 @@
 # need: the copyright file and the changelog, the man page gzipped, a
 # binary without the compiler's .comment section. gzip -n keeps timestamps
 # out, so the package is the same each time it is built.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 set(doc "${root}/usr/share/doc/wyvo")
 set(page "${root}/usr/share/man/man1/wyvo.1")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPack builds a .deb that holds the program, the man page (gzipped), the
-# copyright file and the changelog, that lintian finds clean, and whose
-# program runs.
+# copyright file, the changelog, the README and the sample album, that
+# lintian finds clean, and whose program runs.
 #   debian_package.sh BUILD_DIR shipped|plain
 # A plain build (Debug, sanitizers) is not hardened: only its contents are
 # checked.
@@ -17,7 +17,10 @@ dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Architecture|Depends|Sectio
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
 for path in ./usr/bin/wyvo ./usr/share/man/man1/wyvo.1.gz \
-  ./usr/share/doc/wyvo/copyright ./usr/share/doc/wyvo/changelog.gz; do
+  ./usr/share/doc/wyvo/copyright ./usr/share/doc/wyvo/changelog.gz \
+  ./usr/share/doc/wyvo/README.md ./usr/share/doc/wyvo/examples/wyvo.cfg \
+  ./usr/share/doc/wyvo/examples/descript.ion \
+  ./usr/share/doc/wyvo/examples/01-intro.mp3; do
   grep -q " $path\$" <<<"$contents" || { echo "package lacks $path"; exit 1; }
 done
 # The packaged program runs: its banner comes first even in an empty folder.

@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# cmake --install puts the program and its man page under the prefix.
+# cmake --install puts the program, its man page, the README and the sample
+# album under the prefix, also one whose name holds a blank; and the
+# README's line that removes an install removes every file of it.
 #   install_layout.sh BUILD_DIR
 set -euo pipefail
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$1" --prefix "$prefix" >/dev/null
-find "$prefix" -type f -printf '%P\n' | sort >"$prefix.list"
-cat "$prefix.list"
-expected=$'bin/wyvo\nshare/man/man1/wyvo.1'
-actual=$(cat "$prefix.list")
-rm -f "$prefix.list"
-[ "$actual" = "$expected" ] || { echo "expected exactly: $expected"; exit 1; }
+build=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/My Tools"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+actual=$(find "$prefix" -type f -printf '%P\n' | sort)
+echo "$actual"
+expected=$(printf '%s\n' bin/wyvo share/doc/wyvo/README.md \
+  "share/doc/wyvo/examples/02 first light.mp3" \
+  share/doc/wyvo/examples/01-intro.mp3 share/doc/wyvo/examples/03-Tone.MP3 \
+  share/doc/wyvo/examples/04-silence.mp3 share/doc/wyvo/examples/05-retagged.mp3 \
+  share/doc/wyvo/examples/descript.ion share/doc/wyvo/examples/liner-notes.txt \
+  share/doc/wyvo/examples/wyvo.cfg share/man/man1/wyvo.1 | sort)
+[ "$actual" = "$expected" ] || { echo "expected exactly:"; echo "$expected"; exit 1; }
 [ -x "$prefix/bin/wyvo" ]
+# The README's removal, run where the README runs it.
+(cd "$build/.." && xargs -d '\n' rm < "$build/install_manifest.txt")
+left=$(find "$prefix" -type f)
+[ -z "$left" ] || { echo "left after the removal: $left"; exit 1; }
+echo "installed under a prefix with a blank, and removed"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A package built twice, from a clone and from a source tarball without .git
 # in folders of other names, at other times, is the same byte for byte: the
-# Debian package, or with `zip` the Windows ZIP (which needs mingw-w64).
-# Both are built from the last commit.
-#   reproducible_packages.sh SOURCE_DIR deb|zip
+# Debian package, with `tgz` the portable Linux archive (a static build), or
+# with `zip` the Windows ZIP (which needs mingw-w64). Both are built from the
+# last commit.
+#   reproducible_packages.sh SOURCE_DIR deb|tgz|zip
 set -euo pipefail
 source_dir=$(realpath "$1")
 kind=$2
@@ -27,11 +28,15 @@ build() {  # source folder -> the package's path
   local options=(-DWYVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release)
   [ "$kind" = zip ] &&
     options+=("-DCMAKE_TOOLCHAIN_FILE=$1/cmake/mingw-w64-x86_64.cmake")
+  [ "$kind" = tgz ] && options+=(-DWYVO_STATIC=ON)
   cmake -S "$1" -B "$build_dir" "${options[@]}" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" >/dev/null
   if [ "$kind" = deb ]; then
     (cd "$build_dir" && cpack -G DEB >/dev/null)
     ls "$build_dir"/*.deb
+  elif [ "$kind" = tgz ]; then
+    (cd "$build_dir" && cpack -G TGZ >/dev/null)
+    ls "$build_dir"/*.tar.gz
   else
     (cd "$build_dir" && cpack >/dev/null)
     ls "$build_dir"/*.zip
