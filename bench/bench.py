@@ -1,5 +1,6 @@
-"""Times wyvo against the floor (only the unavoidable system calls) and a
-bulk tagger built on TagLib, alternating the contenders, each run on a fresh
+"""Times wyvo (the dynamic build, and the static one of the portable
+archive) against the floor (only the unavoidable system calls) and a bulk
+tagger built on TagLib, alternating the contenders, each run on a fresh
 copy of the same album, standard output on a file.
 
 usage: bench/bench.py [--files N] [--size BYTES] [--runs R] [--large|--album]
@@ -26,6 +27,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build-bench"
+BUILD_STATIC = ROOT / "build-bench-static"
 SETTINGS = b"TAG\n\nThe Bench Band\nTimings\n2026\nMeasured side by side\n"
 
 
@@ -37,8 +39,15 @@ def build():
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count())],
                    check=True, stdout=subprocess.DEVNULL)
+    # The portable archive's static build, beside the dynamic one.
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD_STATIC, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DWYVO_STATIC=ON", "-DWYVO_BUILD_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD_STATIC, "-j", str(os.cpu_count()),
+                    "--target", "wyvo"], check=True, stdout=subprocess.DEVNULL)
     return {
         "wyvo": [str(BUILD / "wyvo")],
+        "wyvo-static": [str(BUILD_STATIC / "wyvo")],
         "floor": [str(BUILD / "bench" / "bench_floor")],
         "taglib": [str(BUILD / "bench" / "bench_taglib_tagger")],
     }
@@ -248,7 +257,7 @@ def main():
         empty.mkdir()
         (empty / "wyvo.cfg").write_bytes(SETTINGS)
         (empty / "descript.ion").write_bytes(b"")
-        startup = {"wyvo": [], "floor": []}
+        startup = {"wyvo": [], "wyvo-static": [], "floor": []}
         for _ in range(200):
             for name in startup:
                 startup[name].append(run(contenders[name], empty))
@@ -286,10 +295,15 @@ def main():
               f"{calls[row]:6.2f} system calls per file")
     print(f"wyvo/floor         {median[('wyvo', False)] / median[('floor', False)]:.3f}")
     print(f"wyvo/floor (tty)   {median[('wyvo', True)] / median[('floor', True)]:.3f}")
+    print(f"wyvo-static/wyvo   {median[('wyvo-static', False)] / median[('wyvo', False)]:.3f}")
     print(f"taglib/wyvo        {median[('taglib', False)] / median[('wyvo', False)]:.3f}")
-    print(f"start-up, empty list: wyvo {statistics.median(startup['wyvo']) * 1e3:.3f} ms, "
-          f"floor {statistics.median(startup['floor']) * 1e3:.3f} ms; "
-          f"system calls: wyvo {empty_calls['wyvo']}, floor {empty_calls['floor']}")
+    start = {name: statistics.median(t) for name, t in startup.items()}
+    print(f"start-up, empty list: wyvo {start['wyvo'] * 1e3:.3f} ms, "
+          f"wyvo-static {start['wyvo-static'] * 1e3:.3f} ms, "
+          f"floor {start['floor'] * 1e3:.3f} ms; "
+          f"system calls: wyvo {empty_calls['wyvo']}, "
+          f"wyvo-static {empty_calls['wyvo-static']}, floor {empty_calls['floor']}")
+    print(f"start-up wyvo-static/wyvo {start['wyvo-static'] / start['wyvo']:.3f}")
     for entries, samples in memory.items():
         rss = [kib for kib, _ in samples]
         faults = [count for _, count in samples]
