@@ -149,7 +149,9 @@ struct Walk {
   Component name;
   File entry;
   Status status{};
-  std::array<uid_t, MAX_LINKS> link_owners{};
+  // One slot more than the bound: a bound taken one too far shows as a 41st
+  // link followed, not as a write past the owners.
+  std::array<uid_t, MAX_LINKS + 1> link_owners{};
   int links = 0;
   bool stays_beneath = false;
   int depth = 0;

@@ -7,6 +7,10 @@
 //                                folder) is renamed over NAME
 //   WYVO_CLOSE_APPEND=N          ... and then another writer appends N bytes
 //                                'z' to NAME
+//   WYVO_CLOSE_OVERWRITE=N       ... or overwrites NAME's last N bytes with
+//                                'z'
+//   WYVO_FAIL_PREAD_AFTER_CLOSE=1  ... and every pread() of NAME after the
+//                                failed close fails with EIO
 //   WYVO_FAIL_PREAD=NAME         pread() of NAME fails with EIO
 //   WYVO_FAIL_PWRITE=NAME        pwrite() of NAME fails with EIO, having
 //                                written nothing
@@ -112,6 +116,18 @@ int close(int fd) {
       }
       if (other >= 0) next(other);
     }
+    if (const char* count = std::getenv("WYVO_CLOSE_OVERWRITE")) {
+      const int other = ::open(path.c_str(), O_WRONLY);
+      const off_t end = other < 0 ? -1 : ::lseek(other, 0, SEEK_END);
+      const std::string bytes(static_cast<std::size_t>(std::atoi(count)), 'z');
+      if (end < static_cast<off_t>(bytes.size()) ||
+          ::pwrite(other, bytes.data(), bytes.size(),
+                   end - static_cast<off_t>(bytes.size())) !=
+              static_cast<ssize_t>(bytes.size())) {
+        std::perror("fault injection: overwrite at close");
+      }
+      if (other >= 0) next(other);
+    }
   }
   errno = EIO;
   return -1;
@@ -121,6 +137,10 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   using Pread = ssize_t (*)(int, void*, size_t, off_t);
   static const auto next = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
   const char* name = std::getenv("WYVO_FAIL_PREAD");
+  if (name == nullptr && failed_closes > 0 &&
+      std::getenv("WYVO_FAIL_PREAD_AFTER_CLOSE") != nullptr) {
+    name = std::getenv("WYVO_FAIL_CLOSE");
+  }
   if (name != nullptr && last_component(path_of(fd)) == name) {
     errno = EIO;
     return -1;

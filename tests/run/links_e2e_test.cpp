@@ -423,8 +423,6 @@ struct InputLinkRow {
 };
 
 TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
-  if (!can_give_away())
-    GTEST_SKIP() << "giving links to another user needs root";
   const std::string settings = read_file("wyvo.cfg");
   const InputLinkRow rows[] = {
       {"settings: root's link to a settings file elsewhere", "wyvo.cfg",
@@ -450,9 +448,18 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
        "Error open wyvo.cfg: Too many levels of symbolic links\n"},
       {"list: dangling link", "descript.ion", "nowhere", false,
        AtEnd::Nothing, "Error open descript.ion: No such file or directory\n"},
+      // procfs's links stand for objects, not for their texts.
+      {"settings: link through /proc/self", "wyvo.cfg",
+       "/proc/self/cwd/common/wyvo.cfg", false, AtEnd::File,
+       "Error open wyvo.cfg: Permission denied\n"},
   };
+  std::vector<std::string> skipped;
   for (const InputLinkRow& row : rows) {
     SCOPED_TRACE(row.name);
+    if (row.theirs && !can_give_away()) {
+      skipped.emplace_back(row.name);
+      continue;
+    }
     clear_folder(outside_, {});
     clear_folder(".", {});
     ASSERT_TRUE(write_file("wyvo.cfg", settings));
@@ -482,6 +489,11 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
       EXPECT_EQ(result.out, banner());
       EXPECT_EQ(result.exit_status, 1);
     }
+  }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const std::string& name : skipped) names += "\n  " + name;
+    GTEST_SKIP() << "rows that give links to another user need root:" << names;
   }
 }
 

@@ -307,6 +307,8 @@ struct FailedCloseCase {
   bool every_close_fails;
   int appended_by_another = 0;  // bytes another writer appends meanwhile
   std::string after = "";       // when another writer has: the file then
+  int overwritten_by_another = 0;  // last bytes another writer rewrites
+  bool check_read_fails = false;   // the undo's read of the file fails
 };
 
 // A failed close may have lost the record or not: the file is reached again
@@ -329,6 +331,20 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
        1000, untagged + standard_record("T") + std::string(1000, 'z')},
       {"replacement, and another writer appends", tagged, SwapIn::Nothing,
        false, 1000, tagged + std::string(1000, 'z')},
+      {"append, and another writer rewrites the record", untagged,
+       SwapIn::Nothing, false, 0,
+       untagged + standard_record("T").substr(0, 118) + std::string(10, 'z'),
+       10},
+      {"replacement, and another writer rewrites the record", tagged,
+       SwapIn::Nothing, false, 0,
+       tagged.substr(0, 172) + standard_record("T").substr(0, 118) +
+           std::string(10, 'z'),
+       10},
+      {"append, and the undo cannot read the file", untagged, SwapIn::Nothing,
+       false, 0, untagged + standard_record("T"), 0, true},
+      {"replacement, and the undo cannot read the file", tagged,
+       SwapIn::Nothing, false, 0, tagged.substr(0, 172) + standard_record("T"),
+       0, true},
   };
   const std::string outside = dir_ + "-outside";
   ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
@@ -351,13 +367,17 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
       faults.emplace_back("WYVO_CLOSE_APPEND=" +
                           std::to_string(c.appended_by_another));
     }
+    if (c.overwritten_by_another != 0) {
+      faults.emplace_back("WYVO_CLOSE_OVERWRITE=" +
+                          std::to_string(c.overwritten_by_another));
+    }
+    if (c.check_read_fails) faults.emplace_back("WYVO_FAIL_PREAD_AFTER_CLOSE=1");
     const RunResult result = run_tool({.faults = faults});
     EXPECT_EQ(result.out, report("f.mp3\nSkip file f.mp3 (write error)\n", 1));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(read_file(outside), "a file outside the folder");
     if (c.swap_in == SwapIn::Nothing) {
-      EXPECT_EQ(read_file("f.mp3"),
-                c.appended_by_another != 0 ? c.after : c.before);
+      EXPECT_EQ(read_file("f.mp3"), c.after.empty() ? c.before : c.after);
     }
   }
   std::remove(outside.c_str());

@@ -23,4 +23,15 @@ grep -qx 'Skip file x.mp3 (not found)' "$work/report" || { echo "FAILED: x.mp3 w
 # real.mp3 is tagged once, by its own name.
 [ "$(stat -c %s real.mp3)" -eq $((5 + 128)) ] || { echo "FAILED: real.mp3 is $(stat -c %s real.mp3) bytes"; fail=1; }
 cat "$work/report"
+
+# An input linked there is refused as the link rule refuses it: "Permission
+# denied", not the kernel's "Too many levels of symbolic links".
+mkdir common
+mv wyvo.cfg common/wyvo.cfg
+ln -s common/wyvo.cfg wyvo.cfg
+status=0
+"$wyvo" >/dev/null 2>"$work/errors" || status=$?
+grep -qx 'Error open wyvo.cfg: Permission denied' "$work/errors" ||
+  { echo "FAILED: the linked settings gave: $(cat "$work/errors")"; fail=1; }
+[ "$status" -eq 1 ] || { echo "FAILED: exit status $status"; fail=1; }
 exit $fail

@@ -59,6 +59,9 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
       {"a high byte is no letter",
        {"DESCRIPT.\xC9ON"},
        "Error open descript.ion: No such file or directory\n"},
+      {"a shorter name is no variant",
+       {"DESCRIPT"},
+       "Error open descript.ion: No such file or directory\n"},
   };
   for (const OtherCaseRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -122,8 +125,12 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreRefused) {
        utf16_le("x.mp3 T\r\n"), "Error open descript.ion" + refused},
       {"list, big-endian", "", "descript.ion", utf16_be("x.mp3 T\n"),
        "Error open descript.ion" + refused},
+      {"list of the mark alone", "", "descript.ion", "\xFF\xFE",
+       "Error open descript.ion" + refused},
       {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n", "",
        "x.mp3\n", 1},
+      {"FF FE as the list's bytes 1 and 2", "", "descript.ion",
+       "x\xFF\xFE y\n", "", "x\xFF\xFE\nSkip file x\xFF\xFE (not Mp3)\n", 0},
       {"FF alone first in the list", "", "descript.ion", "\xFF\n", "",
        "\xFF\nSkip file \xFF (not Mp3)\n", 0},
       {"FE alone first in the settings", "\xFE\n" + settings.substr(4),
@@ -211,6 +218,12 @@ TEST_F(RealListsE2eTest, SettingsNamedInOtherCaseAreRead) {
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, report("", 0));
   EXPECT_EQ(result.exit_status, 0);
+
+  // The program copied beside the music is no settings file.
+  std::filesystem::rename("WYVO.CFG", "wyvo");
+  const RunResult shorter = run_tool();
+  EXPECT_EQ(shorter.err, "Error open wyvo.cfg: No such file or directory\n");
+  EXPECT_EQ(shorter.exit_status, 1);
 }
 
 // An exact name always wins, even a link that leads nowhere; and a folder

@@ -57,6 +57,9 @@ class TerminalE2eTest : public ToolTest {
       // Zhe and an em dash, whose bytes are text in Windows-1252 as well.
       {"UTF-8 whose bytes hold 0x80 to 0x9F", "\xD0\x96\xE2\x80\x94.mp3",
        "\xD0\x96\xE2\x80\x94.mp3", true},
+      // ESC as the third byte of what begins as UTF-8.
+      {"ESC inside a broken sequence", "x\xE2\x80\x1B[2K.mp3",
+       "x\xE2?\?[2K.mp3", false},
       {"too long, with ESC", std::string(130, '\x1b') + ".mp3",
        std::string(130, '?') + ".mp3", false},
   };
