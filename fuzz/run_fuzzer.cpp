@@ -72,7 +72,7 @@ void remove_run_folder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   require(std::freopen("/dev/null", "w", stdout) != nullptr,
           "stdout to /dev/null");
   std::string folder =

@@ -45,7 +45,7 @@ std::vector<std::string> model_contents(const std::string& stored) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   require(std::freopen("/dev/null", "w", stdout) != nullptr,
           "stdout to /dev/null");
   return 0;

@@ -22,16 +22,31 @@ cmake --build build-fuzz -j "$(nproc)"
 
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
+  fuzzer="build-fuzz/fuzz/${target}_fuzzer"
+  if [ ! -x "$fuzzer" ]; then
+    echo "no fuzz target named $target; there are:" \
+      $(cd build-fuzz/fuzz && ls *_fuzzer | sed 's/_fuzzer$//')
+    exit 1
+  fi
   mkdir -p "build-fuzz/corpus/$target"
   echo "== $target: $seconds s"
-  "build-fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
+  log="build-fuzz/$target.log"
+  status=0
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$PWD/build-fuzz/findings/$target-" \
-    "$PWD/build-fuzz/corpus/$target" "$PWD/fuzz/corpus/$target" 2>&1 |
-    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|invariant)|ERROR' || true
-  # grep hides the exit status; a finding leaves an artifact behind.
+    "$PWD/build-fuzz/corpus/$target" "$PWD/fuzz/corpus/$target" >"$log" 2>&1 ||
+    status=$?
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|invariant)|ERROR' "$log" || true
   if compgen -G "build-fuzz/findings/$target-*" >/dev/null; then
     echo "finding in $target:" build-fuzz/findings/"$target"-*
+    exit 1
+  fi
+  # A fuzzer that did not start, or ran no input, tested nothing.
+  units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  if [ "$status" -ne 0 ] || [ "${units:-0}" -eq 0 ]; then
+    echo "$target ended with status $status after ${units:-no} inputs:"
+    tail -n 20 "$log"
     exit 1
   fi
 done

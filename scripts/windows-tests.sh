@@ -48,31 +48,43 @@ unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ntdll.dll|ADVAPI32.dll' <<<"$imp
 # A wine prefix per user, made once; every wine process of this run uses it.
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/$build/wineprefix-$(id -u)"
-[ -d "$WINEPREFIX" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+if [ ! -d "$WINEPREFIX" ] &&
+  ! { wineboot -i && wineserver -w; } >"$build/wineboot.log" 2>&1; then
+  echo "wine could not set up its prefix $WINEPREFIX:"
+  cat "$build/wineboot.log"
+  rm -rf "$WINEPREFIX"
+  exit 1
+fi
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # One wine server for all the programs of a pass, started before the first
 # and kept until the pass ends: a server that exits after each program may be
 # going away just as the next one starts. -w waits until the old one has gone.
 # wine's own services start with the first program and live as long as the
 # server: they are started here, away from the tests' output pipes.
+# Its arguments are settings of the environment (a locale) for the new server
+# and its services, given through env: a shell function given LC_ALL would
+# have bash itself try that locale, which glibc does not have.
 fresh_wineserver() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1
+  env "$@" wineserver -p
+  env "$@" wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 fresh_wineserver
 # Run as root, the tests that need file permissions run the tool as uid
-# 65534, which needs a prefix of its own where that user can reach it.
+# 65534, which needs a prefix of its own where that user can reach it: this
+# run's own, made anew and removed at the end.
 if [ "$(id -u)" -eq 0 ]; then
-  unprivileged_prefix="${TMPDIR:-/tmp}/wyvo-wineprefix-65534"
-  if [ ! -d "$unprivileged_prefix/drive_c" ]; then
-    rm -rf "$unprivileged_prefix"
-    mkdir -m 700 "$unprivileged_prefix"
-    chown 65534:65534 "$unprivileged_prefix"
-    setpriv --reuid=65534 --regid=65534 --clear-groups \
+  unprivileged_prefix=$(mktemp -d "${TMPDIR:-/tmp}/wyvo-wineprefix-65534.XXXXXX")
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$unprivileged_prefix"' EXIT
+  chmod 700 "$unprivileged_prefix"
+  chown 65534:65534 "$unprivileged_prefix"
+  if ! setpriv --reuid=65534 --regid=65534 --clear-groups \
       env HOME="$unprivileged_prefix" WINEPREFIX="$unprivileged_prefix" \
-      sh -c 'wineboot -i && wineserver -w' >/dev/null 2>&1
+      sh -c 'wineboot -i && wineserver -w' >"$build/wineboot-65534.log" 2>&1; then
+    echo "wine could not set up a prefix for uid 65534 in $unprivileged_prefix:"
+    cat "$build/wineboot-65534.log"
+    exit 1
   fi
   export WYVO_UNPRIVILEGED_WINEPREFIX="$unprivileged_prefix"
 fi
@@ -87,6 +99,7 @@ printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$exe" >"$wrapper"
 chmod 755 "$wrapper"
 export WYVO_TOOL="$exe" WYVO_TOOL_WRAPPER=wine
 export WYVO_WINDOWS_FILES="$PWD/$build/tests/wyvo_windows_files.exe"
+export WYVO_WINDOWS_FAULTS_TOOL="$PWD/$build/tests/wyvo_faults.exe"
 "$linux_build/tests/wyvo_e2e_tests" --gtest_brief=1 --gtest_filter='-*Posix*'
 
 # wine takes its code pages from the locale, which glibc must have: built
@@ -99,7 +112,7 @@ for locale in ru_RU ja_JP; do
 done
 for locale in ru_RU ja_JP; do
   echo "== names and inputs under wine in $locale"
-  LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" fresh_wineserver
+  fresh_wineserver LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales"
   LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" \
     WYVO_WINE_LOCALE=${locale%_*} "$linux_build/tests/wyvo_e2e_tests" \
     --gtest_brief=1 --gtest_filter='NamesE2eTest.*:RealListsE2eTest.*:-*Posix*'

@@ -124,8 +124,8 @@ class PathRest {
   [[nodiscard]] int take(Component& component) {
     const std::string_view rest(bytes_.data() + begin_, end_ - begin_);
     const std::size_t slash = rest.find('/');
-    const std::size_t size = slash == std::string_view::npos ? rest.size()
-                                                             : slash;
+    const std::size_t size =
+        slash == std::string_view::npos ? rest.size() : slash;
     if (size > NAME_MAX) return ENAMETOOLONG;
     component.assign({rest.data(), size});
     done_ = slash == std::string_view::npos;
@@ -193,7 +193,8 @@ int take_link(const File& link, const Status& status, PathRest& rest,
   if (!link_text_may_be_followed(link)) return EACCES;
   walk.link_owners[static_cast<std::size_t>(walk.links++)] = status.st_uid;
   std::array<char, PATH_MAX> text{};
-  const ssize_t length = ::readlinkat(fd_of(link), "", text.data(), text.size());
+  const ssize_t length =
+      ::readlinkat(fd_of(link), "", text.data(), text.size());
   if (length < 0) return errno;
   if (length == 0) return ENOENT;
   if (length == static_cast<ssize_t>(text.size())) return ENAMETOOLONG;
@@ -228,8 +229,8 @@ int walk_to(const char* name, Walk& walk) {
     const bool up = component.view() == "..";
     if (up && walk.stays_beneath && walk.depth == 0) return EACCES;
 
-    Opening entry = open_at(fd_of(walk.folder), component.bytes.data(),
-                            HOLD_FLAGS);
+    Opening entry =
+        open_at(fd_of(walk.folder), component.bytes.data(), HOLD_FLAGS);
     Status status{};
     if (entry.error != 0) return entry.error;
     if (const int error = status_of(entry.file, status)) return error;
@@ -272,8 +273,8 @@ Attempt refused() {
 // followed only under the link rule, with `same_name` as its promise, and
 // only when `stays_beneath` within the current folder; what it leads to is
 // opened only when that has been checked.
-Attempt open_following_links(const char* name, int flags,
-                             const char* same_name, bool stays_beneath) {
+Attempt open_following_links(const char* name, int flags, const char* same_name,
+                             bool stays_beneath) {
   Attempt attempt;
   Opening direct = open_at(AT_FDCWD, name, flags);
   if (direct.error == 0) {
@@ -415,8 +416,8 @@ InputOpen open_input(const char* name) {
     Component variant;
     input.error = find_case_variant(name, variant);
     if (input.error != 0) return input;
-    attempt = open_following_links(variant.bytes.data(), INPUT_FLAGS, name,
-                                   false);
+    attempt =
+        open_following_links(variant.bytes.data(), INPUT_FLAGS, name, false);
   }
   if (!attempt.file.is_open()) {
     input.error = attempt.error;

@@ -29,7 +29,8 @@ class File {
  public:
   File() = default;
   explicit File(NativeHandle handle) : handle_(handle) {}
-  File(File&& other) noexcept : handle_(std::exchange(other.handle_, NO_HANDLE)) {}
+  File(File&& other) noexcept
+      : handle_(std::exchange(other.handle_, NO_HANDLE)) {}
   File& operator=(File&& other) noexcept {
     std::swap(handle_, other.handle_);
     return *this;

@@ -19,11 +19,22 @@
 #include <tuple>
 
 #include "platform/platform.h"
+#include "platform/windows_faults.h"
 
 namespace wyvo::platform {
 
+namespace {
+
+// A NativeHandle holds a HANDLE, which is a pointer: the cast is the point.
+HANDLE handle_of(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
+
+}  // namespace
+
 bool close_handle(NativeHandle handle) {
-  return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
+  const bool fails = faults::close_fails(handle_of(handle));
+  return ::CloseHandle(handle_of(handle)) != 0 && !fails;
 }
 
 namespace {
@@ -34,10 +45,6 @@ using WideName = std::array<wchar_t, WIDE_CAPACITY>;
 
 // Set once by set_up_console(): standard output is a console.
 bool output_is_console = false;
-
-HANDLE handle_of(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
 
 UINT code_page_of(NameCoding coding) {
   switch (coding) {
@@ -58,10 +65,10 @@ bool widen(const char* name, NameCoding coding, WideName& wide) {
   const int length = static_cast<int>(std::strlen(name));
   const UINT code_page = code_page_of(coding);
   const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-  const int units =
-      length == 0 ? 0
-                  : ::MultiByteToWideChar(code_page, flags, name, length,
-                                          wide.data(), WIDE_CAPACITY - 1);
+  const int units = length == 0
+                        ? 0
+                        : ::MultiByteToWideChar(code_page, flags, name, length,
+                                                wide.data(), WIDE_CAPACITY - 1);
   if (units <= 0) return false;
   wide[static_cast<std::size_t>(units)] = L'\0';
   return true;
@@ -133,7 +140,8 @@ bool is_regular_file(HANDLE file) {
   FILE_ATTRIBUTE_TAG_INFO information{};
   return ::GetFileType(file) == FILE_TYPE_DISK &&
          ::GetFileInformationByHandleEx(file, FileAttributeTagInfo,
-                                        &information, sizeof information) != 0 &&
+                                        &information,
+                                        sizeof information) != 0 &&
          (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -184,6 +192,8 @@ bool is_terminal_pipe(HANDLE output) {
   if (::GetFileType(output) != FILE_TYPE_PIPE) return false;
   struct {
     FILE_NAME_INFO info;
+    // Room for the name that FileNameInfo writes past its first unit.
+    // cppcheck-suppress unusedStructMember
     wchar_t more[MAX_PATH];
   } name{};
   if (::GetFileInformationByHandleEx(output, FileNameInfo, &name,
@@ -279,9 +289,10 @@ bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
               std::int64_t offset) {
   OVERLAPPED position = at_offset(offset);
   DWORD moved = 0;
+  const std::size_t through =
+      faults::bytes_before_write_fails(handle_of(handle), bytes.size());
   return ::WriteFile(handle_of(handle), bytes.data(),
-                     static_cast<DWORD>(bytes.size()), &moved,
-                     &position) != 0 &&
+                     static_cast<DWORD>(through), &moved, &position) != 0 &&
          moved == bytes.size();
 }
 

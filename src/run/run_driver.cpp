@@ -1,9 +1,11 @@
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <variant>
 
@@ -106,7 +108,8 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
     const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
                                                : platform::NameCoding::Bytes;
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
-      platform::NameCoding shown = platform::shown_coding(entry->name(), coding);
+      platform::NameCoding shown =
+          platform::shown_coding(entry->name(), coding);
       if (shown == platform::NameCoding::Ansi ||
           shown == platform::NameCoding::Oem) {
         list_code_page = shown;
@@ -131,8 +134,9 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
 Request request_of(int argc, const char* const* argv) {
   if (argc < 2 || argv[1] == nullptr) return Request::Run;
   const std::string_view first = argv[1];
-  for (const std::string_view word : HELP_WORDS) {
-    if (first == word) return Request::Usage;
+  if (std::any_of(std::begin(HELP_WORDS), std::end(HELP_WORDS),
+                  [&](std::string_view word) { return first == word; })) {
+    return Request::Usage;
   }
   return first == VERSION_WORD ? Request::Version : Request::Run;
 }

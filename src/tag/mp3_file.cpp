@@ -49,7 +49,7 @@ constexpr std::size_t TAIL_SIZE = TAG_RECORD_SIZE + APE_MARK_FRONT;
 bool holds_at(std::span<const unsigned char> bytes, std::size_t offset,
               std::string_view mark) {
   return offset + mark.size() <= bytes.size() &&
-         std::equal(mark.begin(), mark.end(), bytes.begin() + offset,
+         std::equal(mark.begin(), mark.end(), bytes.subspan(offset).begin(),
                     [](char a, unsigned char b) {
                       return static_cast<unsigned char>(a) == b;
                     });
@@ -130,8 +130,8 @@ Holds what_file_holds(platform::NativeHandle handle, const Change& change) {
     const std::span<unsigned char> front(found.data(),
                                          static_cast<std::size_t>(written));
     return platform::read_at(handle, front, change.length) &&
-                   same_bytes(front, std::span(change.record).first(
-                                         front.size()))
+                   same_bytes(front,
+                              std::span(change.record).first(front.size()))
                ? Holds::OnlyOurChange
                : Holds::Others;
   }
@@ -229,8 +229,8 @@ UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
   const TagRecord record = build_tag_record(fields);
   const Change change{
       opened.length,
-      record_position(opened.file.get(), opened.length, old_record),
-      old_record, record};
+      record_position(opened.file.get(), opened.length, old_record), old_record,
+      record};
 
   if (!platform::write_at(opened.file.get(), record, change.position)) {
     std::ignore = undo(opened.file.get(), change);

@@ -24,9 +24,9 @@ enum class [[nodiscard]] UpdateOutcome{
 [[nodiscard]] bool has_mp3_extension(std::string_view file_name);
 
 // Prints "Skip file NAME (REASON)", the name written as `coding` says.
-void print_skip_line(
-    const Report& report, std::string_view file_name, std::string_view reason,
-    platform::NameCoding coding = platform::NameCoding::Bytes);
+void print_skip_line(const Report& report, std::string_view file_name,
+                     std::string_view reason,
+                     platform::NameCoding coding = platform::NameCoding::Bytes);
 
 // A listed file's name: its bytes (NUL-terminated), how the list writes
 // them, and how the report shows them (see platform::shown_coding).

@@ -96,7 +96,8 @@ int close(int fd) {
   const std::string path = path_of(fd);
   if (last_component(path) != name) return next(fd);
   const char* times = std::getenv("WYVO_FAIL_CLOSE_TIMES");
-  if (times != nullptr && failed_closes >= std::atoi(times)) return next(fd);
+  if (times != nullptr && failed_closes >= std::strtol(times, nullptr, 10))
+    return next(fd);
   if (failed_closes++ == 0) {
     if (const char* other = std::getenv("WYVO_CLOSE_SWAP_IN")) {
       const std::string from = folder_part(path) + other;
@@ -109,7 +110,8 @@ int close(int fd) {
   if (failed_closes == 1) {
     if (const char* count = std::getenv("WYVO_CLOSE_APPEND")) {
       const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
-      const std::string bytes(static_cast<std::size_t>(std::atoi(count)), 'z');
+      const std::string bytes(
+          static_cast<std::size_t>(std::strtol(count, nullptr, 10)), 'z');
       if (other < 0 || ::write(other, bytes.data(), bytes.size()) !=
                            static_cast<ssize_t>(bytes.size())) {
         std::perror("fault injection: append at close");
@@ -119,7 +121,8 @@ int close(int fd) {
     if (const char* count = std::getenv("WYVO_CLOSE_OVERWRITE")) {
       const int other = ::open(path.c_str(), O_WRONLY);
       const off_t end = other < 0 ? -1 : ::lseek(other, 0, SEEK_END);
-      const std::string bytes(static_cast<std::size_t>(std::atoi(count)), 'z');
+      const std::string bytes(
+          static_cast<std::size_t>(std::strtol(count, nullptr, 10)), 'z');
       if (end < static_cast<off_t>(bytes.size()) ||
           ::pwrite(other, bytes.data(), bytes.size(),
                    end - static_cast<off_t>(bytes.size())) !=
@@ -161,8 +164,8 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   }
   if (const char* count_text = std::getenv("WYVO_PWRITE_APPEND")) {
     const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
-    const std::string bytes(static_cast<std::size_t>(std::atoi(count_text)),
-                            'z');
+    const std::string bytes(
+        static_cast<std::size_t>(std::strtol(count_text, nullptr, 10)), 'z');
     if (other < 0 || ::write(other, bytes.data(), bytes.size()) !=
                          static_cast<ssize_t>(bytes.size())) {
       std::perror("fault injection: append at write");

@@ -52,8 +52,8 @@ TEST_F(ReadErrorPosixTest, ListCutByAReadErrorEndsThere) {
   const std::uint32_t count =
       tag_listed_files(list, line, fields, Report(out.get()));
   EXPECT_EQ(out.text(), "a.mp3\n");
-  EXPECT_EQ(count, 1u);
-  EXPECT_EQ(read_file("a.mp3").size(), 1u + 128u);
+  EXPECT_EQ(count, 1U);
+  EXPECT_EQ(read_file("a.mp3").size(), 1U + 128U);
   EXPECT_EQ(read_file("b.mp3"), "b");
 }
 

@@ -49,12 +49,12 @@ TEST_F(TagLibTest, ReadsBackEveryTaggedSampleFile) {
     EXPECT_EQ(tag->title().to8Bit(), expected.title) << expected.file;
     EXPECT_EQ(tag->artist().to8Bit(), "The Sample Band") << expected.file;
     EXPECT_EQ(tag->album().to8Bit(), "Tones and Silence") << expected.file;
-    EXPECT_EQ(tag->year(), 2026u) << expected.file;
+    EXPECT_EQ(tag->year(), 2026U) << expected.file;
     // TagLib strips the blanks of every field but a full 30-byte comment.
     EXPECT_EQ(tag->comment().to8Bit(), "Tagged by wyvo                ")
         << expected.file;
-    EXPECT_EQ(tag->track(), 0u) << expected.file << ": no ID3v1.1 track";
-    EXPECT_EQ(tag->genreNumber(), 255u) << expected.file;
+    EXPECT_EQ(tag->track(), 0U) << expected.file << ": no ID3v1.1 track";
+    EXPECT_EQ(tag->genreNumber(), 255U) << expected.file;
     EXPECT_EQ(tag->genre().to8Bit(), "") << expected.file;
   }
 

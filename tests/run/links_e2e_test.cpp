@@ -45,8 +45,9 @@ class PosixLinksE2eTest : public StandardSettingsTest {
            (owner == ::geteuid() || ::lchown(name.c_str(), owner, 0) == 0);
   }
   // A file outside the folder, owned by `owner`.
-  std::string outside_file(const std::string& name, uid_t owner = ::geteuid()) {
-    const std::string path = outside_ + "/" + name;
+  [[nodiscard]] std::string outside_file(const std::string& name,
+                                         uid_t owner = ::geteuid()) const {
+    std::string path = outside_ + "/" + name;
     EXPECT_TRUE(write_file(path, "outside " + name));
     if (owner != ::geteuid()) {
       EXPECT_EQ(::chown(path.c_str(), owner, 0), 0);

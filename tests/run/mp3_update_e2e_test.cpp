@@ -297,6 +297,43 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedWriteKeepsAnotherWritersBytes) {
   }
 }
 
+struct WindowsFaultRow {
+  const char* name;
+  std::string before;
+  std::vector<std::string> faults;
+};
+
+// The undo on Windows: a write that fails having written nothing or a part
+// of the record, or a close that fails, leaves the file exactly as it was
+// (the test build wyvo_faults.exe makes the faults).
+TEST_F(Mp3UpdateE2eTest, WindowsFailedWriteOrCloseIsUndone) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  const std::string untagged(300, 'a');
+  const std::string tagged = bytes_with_marker_at(300, 172, "TAG");
+  const WindowsFaultRow rows[] = {
+      {"append, nothing written", untagged, {"WYVO_FAIL_WRITE=f.mp3"}},
+      {"replacement, nothing written", tagged, {"WYVO_FAIL_WRITE=f.mp3"}},
+      {"append, 100 bytes written", untagged,
+       {"WYVO_FAIL_WRITE=f.mp3", "WYVO_WRITE_PART=100"}},
+      {"replacement, 100 bytes written", tagged,
+       {"WYVO_FAIL_WRITE=f.mp3", "WYVO_WRITE_PART=100"}},
+      {"append, the close fails", untagged, {"WYVO_FAIL_CLOSE=f.mp3"}},
+      {"replacement, the close fails", tagged, {"WYVO_FAIL_CLOSE=f.mp3"}},
+  };
+  ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\ng.mp3 G\n"));
+  for (const WindowsFaultRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(write_file("f.mp3", row.before));
+    ASSERT_TRUE(write_file("g.mp3", "g"));
+    const RunResult result = run_tool({.faults = row.faults});
+    EXPECT_EQ(result.out,
+              report("f.mp3\nSkip file f.mp3 (write error)\ng.mp3\n", 2));
+    EXPECT_EQ(read_file("f.mp3"), row.before);
+    // The run goes on: the next file is tagged.
+    EXPECT_EQ(read_file("g.mp3"), "g" + standard_record("G"));
+  }
+}
+
 // What the undo after a failed close may swap in for the file's name.
 enum class SwapIn { Nothing, SymbolicLink, HardLink };
 
@@ -306,7 +343,7 @@ struct FailedCloseCase {
   SwapIn swap_in;
   bool every_close_fails;
   int appended_by_another = 0;  // bytes another writer appends meanwhile
-  std::string after = "";       // when another writer has: the file then
+  std::string after{};          // when another writer has: the file then
   int overwritten_by_another = 0;  // last bytes another writer rewrites
   bool check_read_fails = false;   // the undo's read of the file fails
 };

@@ -27,7 +27,7 @@ struct NameRow {
   bool tagged_on_windows;
   const char* locale = "";  // under wine: "" every locale, else just this one
   // Under wine, in place of `file`: a file on the Linux side, such as a/b.mp3.
-  std::string linux_file = "";
+  std::string linux_file{};
 };
 
 TEST_F(NamesE2eTest, ListedNameReachesItsFileByTheSystemsRules) {

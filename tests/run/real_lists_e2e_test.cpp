@@ -91,7 +91,7 @@ struct Utf16Row {
   const char* list_name;     // nullptr: no list at all
   std::string list;
   std::string err;           // "" for a normal run
-  std::string entries = "";  // for a normal run
+  std::string entries{};  // for a normal run
   unsigned count = 0;
 };
 

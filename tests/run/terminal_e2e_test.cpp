@@ -212,13 +212,17 @@ TEST_F(TerminalE2eTest, PosixEightBitTerminalGetsNoRawC1Byte) {
         run_tool({.stdout_to = StdoutTo::Terminal, .env = row.env});
     const std::string shown = row.utf8 ? name
                                        : "\xC3?2K\xC5?0;t\xC3\xA9.mp3";
-    EXPECT_EQ(terminal.out,
-              as_on_terminal(report(
-                  shown + "\nSkip file " + shown + " (not found)\n", 1)));
+    const auto entry = [](const std::string& text) {
+      std::string lines = text;
+      lines += "\nSkip file ";
+      lines += text;
+      lines += " (not found)\n";
+      return lines;
+    };
+    EXPECT_EQ(terminal.out, as_on_terminal(report(entry(shown), 1)));
     // To a file or a pipe the report is the list's bytes.
     const RunResult file = run_tool({.env = row.env});
-    EXPECT_EQ(file.out,
-              report(name + "\nSkip file " + name + " (not found)\n", 1));
+    EXPECT_EQ(file.out, report(entry(name), 1));
   }
 }
 

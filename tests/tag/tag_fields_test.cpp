@@ -33,8 +33,8 @@ TEST(FitTextTest, UnicodeTextIsCutBetweenCharactersOtherTextAtItsWidth) {
   const CutCase cases[] = {
       {"short text padded", "Intro", 30, "Intro"},
       {"ASCII cut at 30", std::string(31, 'a'), 30, std::string(30, 'a')},
-      {"Cyrillic: the 15th letter does not fit", std::string("a") + times(15, ya), 30,
-       std::string("a") + times(14, ya)},
+      {"Cyrillic: the 15th letter does not fit",
+       std::string("a") + times(15, ya), 30, std::string("a") + times(14, ya)},
       {"three-byte character at the cut", x28 + "\xE2\x82\xAC", 30, x28},
       {"four-byte character at the cut", x27 + "\xF0\x9F\x98\x80", 30, x27},
       {"exactly 30 bytes of UTF-8", times(15, ya), 30, times(15, ya)},
@@ -44,8 +44,7 @@ TEST(FitTextTest, UnicodeTextIsCutBetweenCharactersOtherTextAtItsWidth) {
        x29 + "\xDF"},
       {"UTF-8 with a stray 0xFF later is bytes", x29 + "\xC3\xA9\xFF", 30,
        x29 + "\xC3"},
-      {"a lone continuation byte is bytes", x29 + "\xA9\xA9", 30,
-       x29 + "\xA9"},
+      {"a lone continuation byte is bytes", x29 + "\xA9\xA9", 30, x29 + "\xA9"},
       {"year: a character of three bytes does not fit twice",
        "\xEF\xBC\x92\xEF\xBC\x90", 4, "\xEF\xBC\x92"},
   };

@@ -1,0 +1,61 @@
+// The faults of wyvo_faults.exe, the test build of the Windows program, set
+// by the environment as tests/faults/fault_injection.cpp sets the Linux
+// build's:
+//   WYVO_FAIL_WRITE=NAME       a write to NAME fails, having written nothing
+//   WYVO_WRITE_PART=N          ... having written its first N bytes
+//   WYVO_FAIL_CLOSE=NAME       the first close of NAME fails (the file is
+//                              closed all the same)
+// NAME is the file's own name, as the system gives it; case does not count.
+#include "platform/windows_faults.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+namespace wyvo::platform::faults {
+namespace {
+
+// Whether the open file's name is the ASCII `name`, but for case.
+bool is_named(void* file, const char* name) {
+  if (name == nullptr) return false;
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = ::GetFinalPathNameByHandleW(
+      static_cast<HANDLE>(file), path, MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length == 0 || length > MAX_PATH) return false;
+  const wchar_t* last = std::wcsrchr(path, L'\\');
+  last = last == nullptr ? path : last + 1;
+  std::size_t i = 0;
+  for (; name[i] != '\0' && last[i] != L'\0'; ++i) {
+    if (std::towlower(last[i]) !=
+        std::towlower(static_cast<wchar_t>(name[i]))) {
+      return false;
+    }
+  }
+  return name[i] == '\0' && last[i] == L'\0';
+}
+
+bool close_failed_once = false;
+
+}  // namespace
+
+std::size_t bytes_before_write_fails(void* file, std::size_t size) {
+  if (!is_named(file, std::getenv("WYVO_FAIL_WRITE"))) return size;
+  const char* part = std::getenv("WYVO_WRITE_PART");
+  const std::size_t written =
+      part == nullptr
+          ? 0
+          : static_cast<std::size_t>(std::strtoul(part, nullptr, 10));
+  return written < size ? written : size - 1;
+}
+
+bool close_fails(void* file) {
+  if (close_failed_once || !is_named(file, std::getenv("WYVO_FAIL_CLOSE"))) {
+    return false;
+  }
+  close_failed_once = true;
+  return true;
+}
+
+}  // namespace wyvo::platform::faults
