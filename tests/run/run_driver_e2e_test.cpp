@@ -2,6 +2,7 @@
 // the exit status, and a console that fails.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "support/tool_runner.h"
@@ -114,7 +115,9 @@ TEST_F(RunDriverE2eTest, HelpRequestChangesNothingOtherArgumentsAreIgnored) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", "a.txt x\nb.mp3 y\n"));
   const std::string old = bytes_with_marker_at(300, 172, "TAG");
-  const bool trace = !windows_tool() && have_program("strace");
+  // The opens are the tool's own only when no wrapper (valgrind) runs it.
+  const bool trace = !windows_tool() && have_program("strace") &&
+                     std::getenv("WYVO_TOOL_WRAPPER") == nullptr;
   const std::string log = dir_ + "-opens.log";
   for (const ArgumentsRow& row : rows) {
     SCOPED_TRACE(row.name);
