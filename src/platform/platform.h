@@ -54,11 +54,11 @@ class File {
 };
 
 // Which file an open handle is, whatever name reached it: the device and
-// inode on POSIX; on Windows the volume and the file's 128-bit id (ReFS
-// has no unique 64-bit index).
+// inode on POSIX; on Windows the file's index on its volume (device 0), as
+// the undo after a failed close compares files reached by the same name of
+// the same folder.
 struct FileIdentity {
   std::uint64_t device = 0;
-  std::uint64_t index_high = 0;
   std::uint64_t index = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };

@@ -263,8 +263,7 @@ ListedFile open_listed_file(const char* name, Access access,
 }
 
 NameCoding shown_coding(const char* name, NameCoding coding) {
-  const NameCoding unreached = NameCoding::Bytes;
-  if (!output_is_console) return unreached;
+  if (!output_is_console) return NameCoding::Bytes;
   const Readings readings = readings_of(name, coding);
   for (int i = 0; i < readings.count; ++i) {
     const wchar_t* wide = readings.names[static_cast<std::size_t>(i)].data();
@@ -273,7 +272,7 @@ NameCoding shown_coding(const char* name, NameCoding coding) {
       return readings.codings[static_cast<std::size_t>(i)];
     }
   }
-  return unreached;
+  return NameCoding::Bytes;
 }
 
 bool read_at(NativeHandle handle, std::span<unsigned char> bytes,

@@ -29,7 +29,9 @@ void print_skip_line(const Report& report, std::string_view file_name,
                      platform::NameCoding coding = platform::NameCoding::Bytes);
 
 // A listed file's name: its bytes (NUL-terminated), how the list writes
-// them, and how the report shows them (see platform::shown_coding).
+// them, and how the report shows them (the code page that reached its file,
+// platform::shown_coding, or the driver's choice for a name that reached
+// none).
 struct ListedName {
   const char* bytes;
   platform::NameCoding coding = platform::NameCoding::Bytes;

@@ -55,6 +55,38 @@ std::string path_of(int fd) {
 int failed_closes = 0;
 bool swapped_before_open = false;
 
+int real_close(int fd) {
+  using Close = int (*)(int);
+  static const auto next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+  return next(fd);
+}
+
+ssize_t real_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+  static const auto next = reinterpret_cast<Pwrite>(dlsym(RTLD_NEXT, "pwrite"));
+  return next(fd, buffer, count, offset);
+}
+
+// Another program writes `count` (a number) bytes 'z' into the file `path`,
+// after its end or over its last bytes; `when` names the fault in a message.
+enum class Writes { AfterTheEnd, OverTheEnd };
+void write_as_another_program(const std::string& path, const char* count,
+                              Writes where, const char* when) {
+  const std::string bytes(
+      static_cast<std::size_t>(std::strtol(count, nullptr, 10)), 'z');
+  const int other = ::open(path.c_str(), O_WRONLY);
+  const off_t end = other < 0 ? -1 : ::lseek(other, 0, SEEK_END);
+  const off_t at = where == Writes::AfterTheEnd
+                       ? end
+                       : end - static_cast<off_t>(bytes.size());
+  if (at < 0 || real_pwrite(other, bytes.data(), bytes.size(), at) !=
+                    static_cast<ssize_t>(bytes.size())) {
+    std::fprintf(stderr, "fault injection: another program's write %s: %s\n",
+                 when, std::strerror(errno));
+  }
+  if (other >= 0) real_close(other);
+}
+
 void swap_before_open(int dirfd, const char* path, int flags) {
   const char* setting = std::getenv("WYVO_SWAP_BEFORE_OPEN");
   if (setting == nullptr || swapped_before_open || (flags & O_PATH) != 0)
@@ -89,15 +121,13 @@ int real_openat(int dirfd, const char* path, int flags, mode_t mode) {
 extern "C" {
 
 int close(int fd) {
-  using Close = int (*)(int);
-  static const auto next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
   const char* name = std::getenv("WYVO_FAIL_CLOSE");
-  if (name == nullptr) return next(fd);
+  if (name == nullptr) return real_close(fd);
   const std::string path = path_of(fd);
-  if (last_component(path) != name) return next(fd);
+  if (last_component(path) != name) return real_close(fd);
   const char* times = std::getenv("WYVO_FAIL_CLOSE_TIMES");
   if (times != nullptr && failed_closes >= std::strtol(times, nullptr, 10))
-    return next(fd);
+    return real_close(fd);
   if (failed_closes++ == 0) {
     if (const char* other = std::getenv("WYVO_CLOSE_SWAP_IN")) {
       const std::string from = folder_part(path) + other;
@@ -106,30 +136,13 @@ int close(int fd) {
       }
     }
   }
-  next(fd);
+  real_close(fd);
   if (failed_closes == 1) {
     if (const char* count = std::getenv("WYVO_CLOSE_APPEND")) {
-      const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
-      const std::string bytes(
-          static_cast<std::size_t>(std::strtol(count, nullptr, 10)), 'z');
-      if (other < 0 || ::write(other, bytes.data(), bytes.size()) !=
-                           static_cast<ssize_t>(bytes.size())) {
-        std::perror("fault injection: append at close");
-      }
-      if (other >= 0) next(other);
+      write_as_another_program(path, count, Writes::AfterTheEnd, "at close");
     }
     if (const char* count = std::getenv("WYVO_CLOSE_OVERWRITE")) {
-      const int other = ::open(path.c_str(), O_WRONLY);
-      const off_t end = other < 0 ? -1 : ::lseek(other, 0, SEEK_END);
-      const std::string bytes(
-          static_cast<std::size_t>(std::strtol(count, nullptr, 10)), 'z');
-      if (end < static_cast<off_t>(bytes.size()) ||
-          ::pwrite(other, bytes.data(), bytes.size(),
-                   end - static_cast<off_t>(bytes.size())) !=
-              static_cast<ssize_t>(bytes.size())) {
-        std::perror("fault injection: overwrite at close");
-      }
-      if (other >= 0) next(other);
+      write_as_another_program(path, count, Writes::OverTheEnd, "at close");
     }
   }
   errno = EIO;
@@ -155,22 +168,13 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
-  static const auto next = reinterpret_cast<Pwrite>(dlsym(RTLD_NEXT, "pwrite"));
   const char* name = std::getenv("WYVO_FAIL_PWRITE");
   const std::string path = name != nullptr ? path_of(fd) : std::string();
   if (name == nullptr || last_component(path) != name) {
-    return next(fd, buffer, count, offset);
+    return real_pwrite(fd, buffer, count, offset);
   }
-  if (const char* count_text = std::getenv("WYVO_PWRITE_APPEND")) {
-    const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
-    const std::string bytes(
-        static_cast<std::size_t>(std::strtol(count_text, nullptr, 10)), 'z');
-    if (other < 0 || ::write(other, bytes.data(), bytes.size()) !=
-                         static_cast<ssize_t>(bytes.size())) {
-      std::perror("fault injection: append at write");
-    }
-    if (other >= 0) ::close(other);
+  if (const char* appended = std::getenv("WYVO_PWRITE_APPEND")) {
+    write_as_another_program(path, appended, Writes::AfterTheEnd, "at write");
   }
   errno = EIO;
   return -1;

@@ -83,6 +83,12 @@ class PosixLinksE2eTest : public StandardSettingsTest {
     return text;
   }
 
+  // The report of a run whose list names x.mp3 alone, tagged or refused.
+  static std::string x_report(bool tagged) {
+    return report(tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
+                  1);
+  }
+
   std::string outside_;  // a folder beside the test's folder
 };
 
@@ -210,10 +216,7 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
     if (row.chain > 0) chain(row.chain);
     const std::string before = file.empty() ? "" : read_file(file);
     const RunResult result = run_tool();
-    EXPECT_EQ(
-        result.out,
-        report(row.tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
-               1));
+    EXPECT_EQ(result.out, x_report(row.tagged));
     EXPECT_EQ(result.exit_status, 0);
     if (!file.empty()) {
       EXPECT_EQ(read_file(file),
@@ -364,10 +367,7 @@ TEST_F(PosixLinksE2eTest, WalkBoundsHoldAtTheirEdges) {
       ASSERT_TRUE(link(made.text, made.name));
     }
     const RunResult result = run_tool();
-    EXPECT_EQ(
-        result.out,
-        report(row.tagged ? "x.mp3\n" : "x.mp3\nSkip file x.mp3 (not found)\n",
-               1));
+    EXPECT_EQ(result.out, x_report(row.tagged));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(read_file("real.mp3"),
               row.tagged ? "real" + standard_record("Bound") : "real");
@@ -398,7 +398,7 @@ TEST_F(PosixLinksE2eTest, LinkToAnythingButAFileIsNotOpened) {
     ASSERT_TRUE(link(target, "x.mp3"));
     const RunResult result =
         run_tool({.trace_to = log, .trace_calls = "open,openat"});
-    EXPECT_EQ(result.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));
+    EXPECT_EQ(result.out, x_report(false));
     std::istringstream opens(read_file(log));
     int held = 0;
     for (std::string line; std::getline(opens, line);) {
@@ -542,7 +542,7 @@ TEST_F(PosixLinksE2eTest, FileSwappedInAfterTheCheckIsRefused) {
       EXPECT_EQ(result.err, "Error open wyvo.cfg: Permission denied\n");
       EXPECT_EQ(result.exit_status, 1);
     } else {
-      EXPECT_EQ(result.out, report("x.mp3\nSkip file x.mp3 (not found)\n", 1));
+      EXPECT_EQ(result.out, x_report(false));
     }
     EXPECT_EQ(read_file(victim), "outside victim");
   }
