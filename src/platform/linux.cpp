@@ -143,7 +143,10 @@ class PathRest {
 // Where a walk has led: the entry `name` of `folder`, itself held, and its
 // status; and the owners of the links met on the way. A walk that stays
 // beneath its start takes no absolute link text and no ".." above the folder
-// it started in; `depth` counts the folders it has gone down since.
+// it started in; `depth` counts the folders it has gone down since, and
+// `way_down` holds which folder it held at each depth, so that a ".." is
+// taken only when it leads back to that folder: one renamed meanwhile has
+// another parent now, which may lie anywhere.
 struct Walk {
   File folder;
   Component name;
@@ -155,6 +158,8 @@ struct Walk {
   int links = 0;
   bool stays_beneath = false;
   int depth = 0;
+  // A walk takes at most MAX_COMPONENTS steps, so goes no deeper.
+  std::array<FileIdentity, MAX_COMPONENTS + 1> way_down{};
 };
 
 // Whether the text of the held link may be followed at all: not on a mount
@@ -215,6 +220,11 @@ int walk_to(const char* name, Walk& walk) {
   Opening start = open_at(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (start.error != 0) return start.error;
   walk.folder = std::move(start.file);
+  if (walk.stays_beneath) {
+    Status folder{};
+    if (const int error = status_of(walk.folder, folder)) return error;
+    walk.way_down[0] = identity_of(folder);
+  }
   PathRest rest;
   if (const int error = rest.put_in_front(name)) return error;
   Component component;
@@ -243,8 +253,14 @@ int walk_to(const char* name, Walk& walk) {
       walk.entry = std::move(entry.file);
       walk.status = status;
     } else if (S_ISDIR(status.st_mode)) {
-      walk.folder = std::move(entry.file);
       walk.depth += up ? -1 : 1;
+      if (walk.stays_beneath) {
+        const auto depth = static_cast<std::size_t>(walk.depth);
+        // Not the folder the walk came down from: not there for this walk.
+        if (up && walk.way_down[depth] != identity_of(status)) return ENOENT;
+        walk.way_down[depth] = identity_of(status);
+      }
+      walk.folder = std::move(entry.file);
     } else {
       return ENOTDIR;
     }

@@ -55,6 +55,22 @@ bool holds_at(std::span<const unsigned char> bytes, std::size_t offset,
                     });
 }
 
+// Whether the 32 bytes from `footer` are an APEv2 footer: its mark, then the
+// version 1000 or 2000 (little-endian), the size, the item count, the flags
+// and 8 reserved bytes, all zero. A record whose comment happens to begin
+// with the mark is none: its last byte, the genre, is never zero.
+bool is_ape_footer(std::span<const unsigned char> footer) {
+  constexpr std::size_t VERSION = 8;
+  constexpr std::size_t RESERVED = 24;
+  if (!holds_at(footer, 0, APE_MARK)) return false;
+  const unsigned version = footer[VERSION] | (footer[VERSION + 1] << 8U) |
+                           (footer[VERSION + 2] << 16U) |
+                           (footer[VERSION + 3] << 24U);
+  return (version == 1000 || version == 2000) &&
+         std::all_of(footer.begin() + RESERVED, footer.end(),
+                     [](unsigned char byte) { return byte == 0; });
+}
+
 // Whether the last bytes of a file, `tail` (the record's place and, when the
 // file has them, the three bytes before it), end in an ID3v1 record: "TAG"
 // at the record's place, but not when that "TAG" is the front of an APEv2
@@ -68,7 +84,7 @@ bool ends_in_record(std::span<const unsigned char> tail) {
   }
   return !(record >= APE_MARK_FRONT &&
            holds_at(tail, record - APE_MARK_FRONT, APE_MARK)) &&
-         !holds_at(tail, end - APE_FOOTER_SIZE, APE_MARK) &&
+         !is_ape_footer(tail.last(APE_FOOTER_SIZE)) &&
          !holds_at(tail, end - LYRICS3_V2_END.size(), LYRICS3_V2_END) &&
          !holds_at(tail, end - LYRICS3_V1_END.size(), LYRICS3_V1_END);
 }

@@ -19,6 +19,10 @@
 //   WYVO_SWAP_BEFORE_OPEN=NAME=OTHER
 //                                just before the first open of NAME that is
 //                                not O_PATH, OTHER is renamed over NAME
+//   WYVO_MOVE_AT_UP=FROM=TO      around the first open of "..", the folder
+//                                FROM is renamed to TO, and back once that
+//                                open is done: a folder on the way moves
+//                                out and in again while the tool walks it
 // NAME is the last component of the path; everything else passes through.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -108,12 +112,40 @@ mode_t mode_argument(int flags, va_list args) {
              : 0;
 }
 
+bool moved_at_up = false;
+
+// The two paths of WYVO_MOVE_AT_UP, when this open of `path` is the one.
+bool move_at_up(const char* path, std::string& from, std::string& to) {
+  const char* setting = std::getenv("WYVO_MOVE_AT_UP");
+  if (setting == nullptr || moved_at_up || std::strcmp(path, "..") != 0)
+    return false;
+  const std::string rule(setting);
+  const std::size_t equals = rule.find('=');
+  if (equals == std::string::npos) return false;
+  moved_at_up = true;
+  from = rule.substr(0, equals);
+  to = rule.substr(equals + 1);
+  return true;
+}
+
 using OpenAt = int (*)(int, const char*, int, ...);
 
 int real_openat(int dirfd, const char* path, int flags, mode_t mode) {
   static const auto next = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, "openat"));
   swap_before_open(dirfd, path, flags);
-  return next(dirfd, path, flags, mode);
+  std::string from;
+  std::string to;
+  if (!move_at_up(path, from, to)) return next(dirfd, path, flags, mode);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    std::perror("fault injection: move out at ..");
+  }
+  const int opened = next(dirfd, path, flags, mode);
+  const int error = errno;
+  if (::rename(to.c_str(), from.c_str()) != 0) {
+    std::perror("fault injection: move back in at ..");
+  }
+  errno = error;
+  return opened;
 }
 
 }  // namespace

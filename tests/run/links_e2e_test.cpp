@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/tool_runner.h"
@@ -182,6 +185,9 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
       {"link to a file of the folder through /proc/self",
        {{"x.mp3", "/proc/self/cwd/real.mp3"}}, "", false},
       {"link to a device", {{"x.mp3", "/dev/zero"}}, "", false},
+      // The text is absolute, whatever the folder holds under that path.
+      {"absolute link whose path the folder also holds",
+       {{"x.mp3", "/in/root.mp3"}}, "in/root.mp3", false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
   std::vector<std::string> skipped;
@@ -374,6 +380,92 @@ TEST_F(PosixLinksE2eTest, WalkBoundsHoldAtTheirEdges) {
   }
 }
 
+struct MoveRow {
+  const char* name;
+  std::string text;    // of the link x.mp3
+  bool moved;          // a/b moves out of the folder at the walk's first ".."
+  const char* tagged;  // the file that gets the record, or nullptr
+};
+
+// A ".." leads back to the folder the walk came down from, or nowhere: while
+// another user moves a/b out of the folder and back, a/b's parent is outside
+// for a moment, and a ".." taken from b then would climb out. Only the
+// folder's own files are ever written; a ".." that comes back to the right
+// folder is followed.
+TEST_F(PosixLinksE2eTest, DotDotLeadsOnlyWhereTheWalkCameFrom) {
+  const MoveRow rows[] = {
+      {"moved out at the first ..", "a/b/../../y.mp3", true, nullptr},
+      {"not moved", "a/b/../../y.mp3", false, "y.mp3"},
+      {"up to a sibling", "a/b/../c/x.mp3", false, "a/c/x.mp3"},
+      {"down, up and down again", "a/../a/c/x.mp3", false, "a/c/x.mp3"},
+      {"a folder named ..data is a folder", "a/..data/x.mp3", false,
+       "a/..data/x.mp3"},
+  };
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Moved\n"));
+  const std::string outside_y = outside_ + "/y.mp3";
+  for (const MoveRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(outside_, {});
+    clear_folder(".", {"wyvo.cfg", "descript.ion"});
+    std::filesystem::create_directories("a/b");
+    std::filesystem::create_directories("a/c");
+    std::filesystem::create_directories("a/..data");
+    std::filesystem::create_directories(outside_ + "/deep");
+    for (const char* file : {"y.mp3", "a/c/x.mp3", "a/..data/x.mp3"}) {
+      ASSERT_TRUE(write_file(file, file));
+    }
+    ASSERT_TRUE(write_file(outside_y, "outside y.mp3"));
+    ASSERT_TRUE(link(row.text, "x.mp3"));
+    RunOptions options;
+    if (row.moved) {
+      options.faults = {"WYVO_MOVE_AT_UP=" + dir_ + "/a/b=" + outside_ +
+                        "/deep/b"};
+    }
+    const RunResult result = run_tool(options);
+    EXPECT_EQ(result.out, x_report(row.tagged != nullptr));
+    EXPECT_EQ(read_file(outside_y), "outside y.mp3");
+    for (const char* file : {"y.mp3", "a/c/x.mp3", "a/..data/x.mp3"}) {
+      const bool tagged =
+          row.tagged != nullptr && std::string(row.tagged) == file;
+      EXPECT_EQ(read_file(file),
+                tagged ? file + standard_record("Moved") : std::string(file))
+          << file;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("a/b")) << "moved back";
+  }
+}
+
+// The same race made by a second process that moves a/b out and back in a
+// loop while the tool walks the link again and again: whatever each walk
+// meets, nothing outside the folder is written. A fixed number of runs; a
+// run fails only by a write outside.
+TEST_F(PosixLinksE2eTest, FolderMovingInALoopNeverLeadsAWriteOutside) {
+  std::filesystem::create_directories("a/b");
+  std::filesystem::create_directories(outside_ + "/deep");
+  ASSERT_TRUE(write_file("y.mp3", "inside"));
+  const std::string outside_y = outside_ + "/y.mp3";
+  ASSERT_TRUE(write_file(outside_y, "outside y.mp3"));
+  ASSERT_TRUE(link("a/b/../../y.mp3", "x.mp3"));
+  std::string list;
+  for (int i = 0; i < 200; ++i) list += "x.mp3 Raced\n";
+  ASSERT_TRUE(write_file("descript.ion", list));
+  const std::string in = dir_ + "/a/b";
+  const std::string out = outside_ + "/deep/b";
+  const pid_t mover = ::fork();
+  ASSERT_GE(mover, 0);
+  if (mover == 0) {
+    for (;;) {
+      std::ignore = ::rename(in.c_str(), out.c_str());
+      std::ignore = ::rename(out.c_str(), in.c_str());
+    }
+  }
+  for (int run = 0; run < 10; ++run) std::ignore = run_tool();
+  ::kill(mover, SIGKILL);
+  ::waitpid(mover, nullptr, 0);
+  if (!std::filesystem::exists(in)) std::filesystem::rename(out, in);
+  EXPECT_EQ(read_file(outside_y), "outside y.mp3");
+}
+
 // What a link leads to is judged from the held final step, before anything
 // is opened: a device (a tape rewinds when closed), a FIFO or a folder is
 // never opened for reading or writing.
@@ -450,6 +542,8 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
       {"list: dangling link", "descript.ion", "nowhere", false,
        AtEnd::Nothing, "Error open descript.ion: No such file or directory\n"},
       // procfs's links stand for objects, not for their texts.
+      {"list in other case: own link to a list elsewhere", "DESCRIPT.ION",
+       "{out}/lists/descript.ion", false, AtEnd::File, ""},
       {"settings: link through /proc/self", "wyvo.cfg",
        "/proc/self/cwd/common/wyvo.cfg", false, AtEnd::File,
        "Error open wyvo.cfg: Permission denied\n"},
@@ -466,6 +560,10 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
     ASSERT_TRUE(write_file("wyvo.cfg", settings));
     ASSERT_TRUE(write_file("descript.ion", ""));
     std::filesystem::remove(row.input);
+    // An input in other case is found only when none has the exact name.
+    if (std::string(row.input) == "DESCRIPT.ION") {
+      std::filesystem::remove("descript.ion");
+    }
     const std::string target = expand(row.target);
     const std::filesystem::path end(target);
     if (row.at_end != AtEnd::Nothing) {

@@ -277,6 +277,9 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedWriteKeepsAnotherWritersBytes) {
       {"replacement", tagged, 0},
       {"append, and another writer appends", untagged, 1000},
       {"append, and another writer appends a little", untagged, 20},
+      // As many bytes as a record, and one more: never taken for ours.
+      {"append, and another writer appends 128 bytes", untagged, 128},
+      {"append, and another writer appends 129 bytes", untagged, 129},
       {"replacement, and another writer appends", tagged, 1000},
   };
   ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
@@ -377,6 +380,12 @@ TEST_F(Mp3UpdateE2eTest, PosixFailedCloseIsUndoneOnlyOnTheSameFile) {
        tagged.substr(0, 172) + standard_record("T").substr(0, 118) +
            std::string(10, 'z'),
        10},
+      {"append, and another writer rewrites the record's last byte", untagged,
+       SwapIn::Nothing, false, 0,
+       untagged + standard_record("T").substr(0, 127) + "z", 1},
+      {"replacement, and another writer rewrites the record's last byte",
+       tagged, SwapIn::Nothing, false, 0,
+       tagged.substr(0, 172) + standard_record("T").substr(0, 127) + "z", 1},
       {"append, and the undo cannot read the file", untagged, SwapIn::Nothing,
        false, 0, untagged + standard_record("T"), 0, true},
       {"replacement, and the undo cannot read the file", tagged,

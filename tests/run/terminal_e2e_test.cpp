@@ -205,6 +205,8 @@ TEST_F(TerminalE2eTest, PosixEightBitTerminalGetsNoRawC1Byte) {
       {"C.UTF-8", with({"LC_ALL=C.UTF-8"}), true},
       {"utf8 in LC_CTYPE, an empty LC_ALL",
        with({"LC_ALL=", "LC_CTYPE=de_DE.utf8", "LANG=C"}), true},
+      {"LANG alone", with({"LANG=en_US.UTF-8"}), true},
+      {"a modifier after the coding", with({"LANG=sr_RS.UTF-8@latin"}), true},
   };
   for (const LocaleRow& row : rows) {
     SCOPED_TRACE(row.name);

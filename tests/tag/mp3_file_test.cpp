@@ -104,6 +104,11 @@ std::string ape_header_or_footer(std::uint32_t items_size, std::uint32_t items,
          little_endian(items) + little_endian(flags) + std::string(8, '\0');
 }
 
+std::string with_byte(std::string bytes, std::size_t at, char byte) {
+  bytes[at] = byte;
+  return bytes;
+}
+
 // A whole APEv2 tag whose items take `items_size` bytes (one item).
 std::string ape_tag(std::uint32_t items_size) {
   // An item: value size, flags, key "Title", NUL, value.
@@ -166,6 +171,18 @@ TEST_F(Mp3PlacementTest, TagsThatShareTheEndAreKeptWhole) {
        false},
       {"plain file with a record", audio + old_record, false},
       {"plain file without a record", audio, true},
+      // The header alone tells too: a tag cut short after its header.
+      {"APEv2 header 131 bytes from the end, no footer",
+       audio + ape_header_or_footer(67, 1, true) + std::string(99, 'i'), true},
+      // A footer's mark without its version or reserved bytes is no footer.
+      {"APEv2 footer mark with version 0",
+       audio + "TAG" + std::string(93, 'i') +
+           with_byte(ape_header_or_footer(96, 1, false), 9, '\0'),
+       false},
+      {"APEv2 footer mark with a reserved byte set",
+       audio + "TAG" + std::string(93, 'i') +
+           with_byte(ape_header_or_footer(96, 1, false), 31, '\x01'),
+       false},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +199,26 @@ TEST_F(Mp3PlacementTest, TagsThatShareTheEndAreKeptWhole) {
                    : c.before.substr(0, c.before.size() - 128) + record;
     EXPECT_EQ(read_file("f.mp3"), expected);
   }
+}
+
+// A record whose year ends in 'A' and whose comment begins "PETAGEX" ends in
+// the mark of an APEv2 footer: it is still the tool's record, replaced by the
+// next run, so the file grows once.
+TEST_F(Mp3PlacementTest, RecordEndingInTheApeMarkIsReplaced) {
+  TagFields fields;
+  std::memcpy(fields.year.data(), "199A", 4);
+  std::memcpy(fields.comment.data(), "PETAGEX", 7);
+  const TagRecord built = build_tag_record(fields);
+  const std::string record(built.begin(), built.end());
+  ASSERT_EQ(record.substr(128 - 32, 8), "APETAGEX");
+  const std::string audio(400, 'a');
+  ASSERT_TRUE(write_file("f.mp3", audio));
+  for (int run = 0; run < 2; ++run) {
+    MemoryStream out;
+    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields, Report(out.get())),
+              UpdateOutcome::Tagged);
+  }
+  EXPECT_EQ(read_file("f.mp3"), audio + record);
 }
 
 }  // namespace
