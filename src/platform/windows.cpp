@@ -20,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/windows_faults.h"
+#include "platform/windows_paths.h"
 
 namespace wyvo::platform {
 
@@ -34,7 +35,9 @@ HANDLE handle_of(NativeHandle handle) {
 
 bool close_handle(NativeHandle handle) {
   const bool fails = faults::close_fails(handle_of(handle));
-  return ::CloseHandle(handle_of(handle)) != 0 && !fails;
+  const bool closed = ::CloseHandle(handle_of(handle)) != 0;
+  faults::after_close();
+  return closed && !fails;
 }
 
 namespace {
@@ -162,6 +165,51 @@ bool identity_of(HANDLE file, FileIdentity& identity) {
   return true;
 }
 
+// The longest path the wide calls take, with its terminator.
+constexpr DWORD PATH_CAPACITY = 32768;
+using WidePath = std::array<wchar_t, PATH_CAPACITY>;
+
+// The full path of the open `file`, every link, junction and mount point on
+// its way resolved; empty when the system cannot say.
+std::wstring_view final_path_of(HANDLE file, WidePath& path) {
+  const DWORD units = ::GetFinalPathNameByHandleW(
+      file, path.data(), PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  return units > 0 && units < PATH_CAPACITY ? std::wstring_view(path.data(), units)
+                                            : std::wstring_view();
+}
+
+// The current folder's final path, found again only when the current folder
+// is another (the run never changes it; the tests do). GetCurrentDirectoryW
+// asks no file system.
+std::wstring_view current_folder() {
+  static WidePath path{};
+  static WidePath asked_for{};
+  static WidePath current{};
+  static std::wstring_view folder;
+  const DWORD units = ::GetCurrentDirectoryW(PATH_CAPACITY, current.data());
+  if (units == 0 || units >= PATH_CAPACITY) return {};
+  if (std::wcscmp(current.data(), asked_for.data()) == 0) return folder;
+  asked_for = current;
+  folder = {};
+  const HANDLE handle = ::CreateFileW(
+      L".", FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return folder;
+  folder = final_path_of(handle, path);
+  ::CloseHandle(handle);
+  return folder;
+}
+
+// Whether the open `file` lies in the current folder or below it, wherever
+// the name that reached it pointed. Asked of every listed file: a link that
+// wine resolves on the Unix side shows no reparse point at all.
+bool lies_in_current_folder(HANDLE file) {
+  static WidePath path{};
+  const std::wstring_view folder = current_folder();
+  return !folder.empty() && lies_within(folder, final_path_of(file, path));
+}
+
 OVERLAPPED at_offset(std::int64_t offset) {
   OVERLAPPED position{};
   position.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
@@ -224,6 +272,41 @@ void keep_standard_streams_open() {
 
 }  // namespace
 
+namespace {
+
+// A full path from its drive or server on: "\\?\C:\Music" and "C:\Music"
+// give "C:\Music", "\\?\UNC\nas\music" and "\\nas\music" give
+// "nas\music" (is_unc tells the two kinds apart).
+std::wstring_view without_prefix(std::wstring_view path) {
+  constexpr std::wstring_view LONG_UNC = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view LONG = L"\\\\?\\";
+  constexpr std::wstring_view UNC = L"\\\\";
+  if (path.starts_with(LONG_UNC)) return path.substr(LONG_UNC.size());
+  if (path.starts_with(LONG)) return path.substr(LONG.size());
+  if (path.starts_with(UNC)) return path.substr(UNC.size());
+  return path;
+}
+
+bool is_unc(std::wstring_view path) {
+  return path.starts_with(L"\\\\?\\UNC\\") ||
+         (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\"));
+}
+
+}  // namespace
+
+bool lies_within(std::wstring_view folder, std::wstring_view file) {
+  if (folder.empty() || file.empty() || is_unc(folder) != is_unc(file)) {
+    return false;
+  }
+  folder = without_prefix(folder);
+  file = without_prefix(file);
+  while (!folder.empty() && folder.back() == L'\\') folder.remove_suffix(1);
+  return file.size() > folder.size() + 1 && file[folder.size()] == L'\\' &&
+         ::CompareStringOrdinal(folder.data(), static_cast<int>(folder.size()),
+                                file.data(), static_cast<int>(folder.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
 ListedFile open_listed_file(const char* name, Access access,
                             NameCoding coding) {
   ListedFile listed;
@@ -249,7 +332,9 @@ ListedFile open_listed_file(const char* name, Access access,
       return listed;
     }
     LARGE_INTEGER length{};
+    // A link or junction that leads out of the folder: nothing of ours.
     if (!is_regular_file(handle_of(file.get())) ||
+        !lies_in_current_folder(handle_of(file.get())) ||
         !identity_of(handle_of(file.get()), listed.identity) ||
         ::GetFileSizeEx(handle_of(file.get()), &length) == 0) {
       return listed;

@@ -17,6 +17,9 @@ namespace wyvo::platform::faults {
 // Whether the close of `file` fails; the file is closed all the same.
 [[nodiscard]] bool close_fails(void* file);
 
+// What another program does once a file is closed.
+void after_close();
+
 }  // namespace wyvo::platform::faults
 
 #endif  // WYVO_PLATFORM_WINDOWS_FAULTS_H_

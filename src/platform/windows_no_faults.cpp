@@ -9,4 +9,6 @@ std::size_t bytes_before_write_fails(void* /*file*/, std::size_t size) {
 
 bool close_fails(void* /*file*/) { return false; }
 
+void after_close() {}
+
 }  // namespace wyvo::platform::faults

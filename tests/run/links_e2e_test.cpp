@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/tool_runner.h"
+#include "support/windows_under_wine.h"
 
 namespace wyvo::testing {
 namespace {
@@ -322,12 +323,6 @@ struct BoundRow {
   bool tagged;              // real.mp3 gets the record
 };
 
-std::string repeated(std::string_view text, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 // The walk's bounds, each at its edge: a component of at most NAME_MAX
 // bytes, at most PATH_MAX bytes still to walk, at most 1,024 components.
 // A walk past a bound is "not found", and never runs over the tool's own
@@ -338,15 +333,15 @@ TEST_F(PosixLinksE2eTest, WalkBoundsHoldAtTheirEdges) {
   ASSERT_EQ(::mkdir(long_name.c_str(), 0755), 0);
   const std::string c255(255, 'c');
   // x.mp3, 511 times d/.., real.mp3: 1,024 components.
-  const std::string steps = repeated("d/../", 511);
+  const std::string steps = repeat(511, "d/../");
   // Down and up a folder of a long name: 254 bytes, two components.
   const std::string long_step = long_name + "/../";
   // x.mp3 leads to l2 and 2,802 bytes more; l2 leads to the folder itself
   // in 1,271 bytes, and in two more for each "./": with 11 of them 4,096
   // bytes are left to walk, with 12 4,098.
-  const std::string rest = "l2/" + repeated(long_step, 11) + "real.mp3";
+  const std::string rest = "l2/" + repeat(11, long_step) + "real.mp3";
   const auto to_self = [&](std::size_t dots) {
-    return repeated(long_step, 5) + repeated("./", dots) + ".";
+    return repeat(5, long_step) + repeat(dots, "./") + ".";
   };
   const BoundRow rows[] = {
       {"1,024 components", {{"x.mp3", steps + "real.mp3"}}, true},
@@ -362,7 +357,7 @@ TEST_F(PosixLinksE2eTest, WalkBoundsHoldAtTheirEdges) {
        false},
       // Past the buffer by far: a walk without the bound would overrun it.
       {"5,598 bytes left to walk",
-       {{"l2", repeated(long_step, 11) + "."}, {"x.mp3", rest}}, false},
+       {{"l2", repeat(11, long_step) + "."}, {"x.mp3", rest}}, false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Bound\n"));
   for (const BoundRow& row : rows) {
@@ -644,6 +639,37 @@ TEST_F(PosixLinksE2eTest, FileSwappedInAfterTheCheckIsRefused) {
     }
     EXPECT_EQ(read_file(victim), "outside victim");
   }
+}
+
+class WindowsLinksE2eTest : public StandardSettingsTest {};
+
+// wyvo.exe writes a listed file only where it lies in the folder or below:
+// wine resolves a Unix link on the Unix side, and the file's final path then
+// names its target, as Windows names that of an NTFS link or a junction.
+TEST_F(WindowsLinksE2eTest, LinksOutOfTheFolderAreNotFollowed) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  const std::string outside = dir_ + "-outside";
+  std::filesystem::remove_all(outside);
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories("disc2");
+  const std::string self = std::filesystem::path(dir_).filename().string();
+  ASSERT_TRUE(write_file(outside + "/v.mp3", "outside v"));
+  ASSERT_TRUE(write_file(outside + "/w.mp3", "outside w"));
+  ASSERT_TRUE(write_file("disc2/in.mp3", "in"));
+  ASSERT_EQ(::symlink(("../" + self + "-outside/v.mp3").c_str(), "out.mp3"), 0);
+  ASSERT_EQ(::symlink((outside + "/w.mp3").c_str(), "abs.mp3"), 0);
+  ASSERT_EQ(::symlink("disc2/in.mp3", "in.mp3"), 0);
+  ASSERT_TRUE(
+      write_file("descript.ion", "out.mp3 Out\nabs.mp3 Abs\nin.mp3 In\n"));
+  const RunResult result = run_tool();
+  EXPECT_EQ(read_file(outside + "/v.mp3"), "outside v");
+  EXPECT_EQ(read_file(outside + "/w.mp3"), "outside w");
+  std::filesystem::remove_all(outside);
+  EXPECT_EQ(result.out, report("out.mp3\nSkip file out.mp3 (not found)\n"
+                               "abs.mp3\nSkip file abs.mp3 (not found)\n"
+                               "in.mp3\n",
+                               3));
+  EXPECT_EQ(read_file("disc2/in.mp3"), "in" + standard_record("In"));
 }
 
 }  // namespace

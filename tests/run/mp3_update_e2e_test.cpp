@@ -304,6 +304,7 @@ struct WindowsFaultRow {
   const char* name;
   std::string before;
   std::vector<std::string> faults;
+  std::string swapped_in{};  // swap.mp3, renamed over f.mp3 at the close
 };
 
 // The undo on Windows: a write that fails having written nothing or a part
@@ -322,16 +323,25 @@ TEST_F(Mp3UpdateE2eTest, WindowsFailedWriteOrCloseIsUndone) {
        {"WYVO_FAIL_WRITE=f.mp3", "WYVO_WRITE_PART=100"}},
       {"append, the close fails", untagged, {"WYVO_FAIL_CLOSE=f.mp3"}},
       {"replacement, the close fails", tagged, {"WYVO_FAIL_CLOSE=f.mp3"}},
+      // Another file that holds just what f.mp3 held after the write: the
+      // undo leaves it alone, as it is not the file that was written.
+      {"replacement, the close fails, another file swapped in", tagged,
+       {"WYVO_FAIL_CLOSE=f.mp3", "WYVO_CLOSE_SWAP_IN=swap.mp3"},
+       tagged.substr(0, 172) + standard_record("T")},
   };
   ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\ng.mp3 G\n"));
   for (const WindowsFaultRow& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(write_file("f.mp3", row.before));
     ASSERT_TRUE(write_file("g.mp3", "g"));
+    if (!row.swapped_in.empty()) {
+      ASSERT_TRUE(write_file("swap.mp3", row.swapped_in));
+    }
     const RunResult result = run_tool({.faults = row.faults});
     EXPECT_EQ(result.out,
               report("f.mp3\nSkip file f.mp3 (write error)\ng.mp3\n", 2));
-    EXPECT_EQ(read_file("f.mp3"), row.before);
+    EXPECT_EQ(read_file("f.mp3"),
+              row.swapped_in.empty() ? row.before : row.swapped_in);
     // The run goes on: the next file is tagged.
     EXPECT_EQ(read_file("g.mp3"), "g" + standard_record("G"));
   }

@@ -165,12 +165,6 @@ struct CutRow {
   std::string title;  // padded to 30 by the test
 };
 
-std::string times(std::size_t count, std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 // A title is cut at a character: in UTF-8 everywhere; in Shift-JIS under a
 // Japanese Windows, whose ANSI code page (932) has characters of two bytes;
 // elsewhere such bytes are cut at 30, as any 8-bit text is.
@@ -180,9 +174,12 @@ TEST_F(RealListsE2eTest, TitlesAreCutAtACharacter) {
   const CutRow rows[] = {
       {"UTF-8, a two-byte letter at the cut",
        std::string(29, 'x') + "\xC3\xA9", std::string(29, 'x')},
-      {"Shift-JIS of 31 bytes", "a" + times(15, a),
-       japanese ? "a" + times(14, a) : "a" + times(14, a) + "\x82"},
-      {"Shift-JIS of exactly 30 bytes", times(15, a), times(15, a)},
+      {"Shift-JIS of 31 bytes", "a" + repeat(15, a),
+       japanese ? "a" + repeat(14, a) : "a" + repeat(14, a) + "\x82"},
+      {"Shift-JIS of exactly 30 bytes", repeat(15, a), repeat(15, a)},
+      // 93 FA is one character, though FA may also begin one.
+      {"Shift-JIS whose second byte can lead",
+       repeat(28, "x") + "\x93\xFA" "a", repeat(28, "x") + "\x93\xFA"},
   };
   for (const CutRow& row : rows) {
     SCOPED_TRACE(row.name);

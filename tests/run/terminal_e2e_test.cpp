@@ -163,6 +163,9 @@ TEST_F(TerminalE2eTest, WindowsConsoleShowsEachNameInItsListsCoding) {
        {"caf\u00E9.mp3", "\u00DCber.mp3", "Skip file \u00DCber.mp3"}},
       {"ANSI list, name reaching no file", "\xC4rger.mp3 T\n",
        {"\u00C4rger.mp3"}},
+      {"UTF-8 list without a mark, a name too long",
+       repeat(70, "\xC3\xBC") + ".mp3 T\n",
+       {repeat(70, "\u00FC") + ".mp3\r\n"}},
   };
   ASSERT_TRUE(make_file_as_the_system_does("caf\x82.mp3", "oem", ""));
   for (const auto& row : rows) {

@@ -18,6 +18,13 @@ std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
   return bytes;
 }
 
+std::string repeat(std::size_t count, std::string_view text) {
+  std::string out;
+  out.reserve(count * text.size());
+  for (std::size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -16,6 +16,9 @@ std::string pad(std::string_view value, std::size_t width);
 std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
                                  std::string_view marker);
 
+// `text`, `count` times over.
+std::string repeat(std::size_t count, std::string_view text);
+
 // The whole file; "" when it cannot be read.
 std::string read_file(const std::string& path);
 

@@ -5,11 +5,14 @@
 //   WYVO_WRITE_PART=N          ... having written its first N bytes
 //   WYVO_FAIL_CLOSE=NAME       the first close of NAME fails (the file is
 //                              closed all the same)
+//   WYVO_CLOSE_SWAP_IN=OTHER   ... and then OTHER, a file of the current
+//                              folder, is renamed over NAME
 // NAME is the file's own name, as the system gives it; case does not count.
 #include "platform/windows_faults.h"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -37,6 +40,8 @@ bool is_named(void* file, const char* name) {
 }
 
 bool close_failed_once = false;
+// The file whose failed close swaps another in, once it is closed.
+wchar_t swapped_path[MAX_PATH + 1] = {};
 
 }  // namespace
 
@@ -55,7 +60,25 @@ bool close_fails(void* file) {
     return false;
   }
   close_failed_once = true;
+  if (std::getenv("WYVO_CLOSE_SWAP_IN") != nullptr) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        static_cast<HANDLE>(file), swapped_path, MAX_PATH, FILE_NAME_NORMALIZED);
+    if (length == 0 || length > MAX_PATH) swapped_path[0] = L'\0';
+  }
   return true;
+}
+
+void after_close() {
+  const char* other = std::getenv("WYVO_CLOSE_SWAP_IN");
+  if (other == nullptr || swapped_path[0] == L'\0') return;
+  wchar_t wide[MAX_PATH + 1] = {};
+  for (std::size_t i = 0; other[i] != '\0' && i < MAX_PATH; ++i) {
+    wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(other[i]));
+  }
+  if (::MoveFileExW(wide, swapped_path, MOVEFILE_REPLACE_EXISTING) == 0) {
+    std::fprintf(stderr, "fault injection: swap at close failed\n");
+  }
+  swapped_path[0] = L'\0';
 }
 
 }  // namespace wyvo::platform::faults

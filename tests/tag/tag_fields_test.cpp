@@ -16,12 +16,6 @@ struct CutCase {
   std::string field;  // padded with blanks to `width` by the test
 };
 
-std::string times(std::size_t count, std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 // A text that does not fit is cut between characters when it is UTF-8 beyond
 // doubt, and at its width when it may be any 8-bit coding (as on POSIX, and
 // on Windows under a code page of one byte a character).
@@ -34,12 +28,12 @@ TEST(FitTextTest, UnicodeTextIsCutBetweenCharactersOtherTextAtItsWidth) {
       {"short text padded", "Intro", 30, "Intro"},
       {"ASCII cut at 30", std::string(31, 'a'), 30, std::string(30, 'a')},
       {"Cyrillic: the 15th letter does not fit",
-       std::string("a") + times(15, ya), 30, std::string("a") + times(14, ya)},
+       std::string("a") + repeat(15, ya), 30, std::string("a") + repeat(14, ya)},
       {"three-byte character at the cut", x28 + "\xE2\x82\xAC", 30, x28},
       {"four-byte character at the cut", x27 + "\xF0\x9F\x98\x80", 30, x27},
-      {"exactly 30 bytes of UTF-8", times(15, ya), 30, times(15, ya)},
-      {"30 bytes of UTF-8 kept whole before ASCII", times(15, ya) + "z", 30,
-       times(15, ya)},
+      {"exactly 30 bytes of UTF-8", repeat(15, ya), 30, repeat(15, ya)},
+      {"30 bytes of UTF-8 kept whole before ASCII", repeat(15, ya) + "z", 30,
+       repeat(15, ya)},
       {"CP1251 text whose 30th byte is 0xDF", x29 + "\xDF\xE0", 30,
        x29 + "\xDF"},
       {"UTF-8 with a stray 0xFF later is bytes", x29 + "\xC3\xA9\xFF", 30,

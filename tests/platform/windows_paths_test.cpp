@@ -1,0 +1,48 @@
+#include "platform/windows_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace wyvo::testing {
+namespace {
+
+struct PathRow {
+  const wchar_t* folder;
+  const wchar_t* file;
+  bool within;
+};
+
+TEST(WindowsPathsTest, FileLiesWithinTheFolderOrNot) {
+  const PathRow rows[] = {
+      {L"C:\\Music\\Album", L"C:\\Music\\Album\\x.mp3", true},
+      {L"C:\\Music\\Album", L"C:\\Music\\Album\\disc2\\x.mp3", true},
+      {L"C:\\Music\\Album", L"C:\\Music\\Albumx\\x.mp3", false},
+      {L"C:\\Music\\Album", L"C:\\Music\\x.mp3", false},
+      {L"C:\\Music\\Album", L"C:\\Music\\Album", false},
+      {L"C:\\Music\\Album", L"C:\\Music\\Album\\", false},
+      {L"C:\\Music\\Album", L"D:\\Music\\Album\\x.mp3", false},
+      {L"C:\\Music\\Album", L"c:\\music\\ALBUM\\x.mp3", true},
+      {L"C:\\Music\\\x00C4lbum", L"C:\\Music\\\x00E4LBUM\\x.mp3", true},
+      {L"C:\\Music\\Album\\", L"C:\\Music\\Album\\x.mp3", true},
+      {L"C:\\", L"C:\\x.mp3", true},
+      {L"\\\\?\\C:\\Music\\Album", L"C:\\Music\\Album\\x.mp3", true},
+      {L"C:\\Music\\Album", L"\\\\?\\C:\\Music\\Album\\x.mp3", true},
+      {L"\\\\?\\UNC\\nas\\music\\Album", L"\\\\?\\UNC\\nas\\music\\Album\\x.mp3",
+       true},
+      {L"\\\\nas\\music\\Album", L"\\\\?\\UNC\\nas\\music\\Album\\x.mp3", true},
+      {L"\\\\?\\UNC\\nas\\music\\Album", L"\\\\nas\\music\\Albumx\\x.mp3",
+       false},
+      // A server named like a drive is no drive.
+      {L"\\\\?\\UNC\\C:\\Music", L"C:\\Music\\x.mp3", false},
+      {L"", L"C:\\Music\\Album\\x.mp3", false},
+      {L"C:\\Music\\Album", L"", false},
+  };
+  for (const PathRow& row : rows) {
+    EXPECT_EQ(platform::lies_within(row.folder, row.file), row.within)
+        << std::wstring(row.folder).size() << " " << row.within;
+  }
+}
+
+}  // namespace
+}  // namespace wyvo::testing
