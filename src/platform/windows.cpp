@@ -165,24 +165,34 @@ bool identity_of(HANDLE file, FileIdentity& identity) {
   return true;
 }
 
-// The longest path the wide calls take, with its terminator.
+// Room for the longest name the system gives an open file.
 constexpr DWORD PATH_CAPACITY = 32768;
 using WidePath = std::array<wchar_t, PATH_CAPACITY>;
+struct ObjectName {
+  UNICODE_STRING name;
+  WidePath units;
+};
 
-// The full path of the open `file`, every link, junction and mount point on
-// its way resolved; empty when the system cannot say.
-std::wstring_view final_path_of(HANDLE file, WidePath& path) {
-  const DWORD units = ::GetFinalPathNameByHandleW(
-      file, path.data(), PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  return units > 0 && units < PATH_CAPACITY ? std::wstring_view(path.data(), units)
-                                            : std::wstring_view();
+// The system's own name of the open `file`, every link, junction and mount
+// point on its way resolved: its volume's device and its path there, as in
+// \Device\HarddiskVolume3\Music\x.mp3 (under wine \??\Z:\tmp\x.mp3).
+// The system gives it without asking the file system or the mount manager,
+// as GetFinalPathNameByHandleW would. Empty when it cannot say.
+std::wstring_view final_path_of(HANDLE file, ObjectName& object) {
+  ULONG size = 0;
+  if (::NtQueryObject(file, static_cast<OBJECT_INFORMATION_CLASS>(1), &object,
+                      sizeof object, &size) < 0 ||
+      object.name.Buffer == nullptr) {
+    return {};
+  }
+  return {object.name.Buffer, object.name.Length / sizeof(wchar_t)};
 }
 
 // The current folder's final path, found again only when the current folder
 // is another (the run never changes it; the tests do). GetCurrentDirectoryW
 // asks no file system.
 std::wstring_view current_folder() {
-  static WidePath path{};
+  static ObjectName path{};
   static WidePath asked_for{};
   static WidePath current{};
   static std::wstring_view folder;
@@ -205,7 +215,7 @@ std::wstring_view current_folder() {
 // the name that reached it pointed. Asked of every listed file: a link that
 // wine resolves on the Unix side shows no reparse point at all.
 bool lies_in_current_folder(HANDLE file) {
-  static WidePath path{};
+  static ObjectName path{};
   const std::wstring_view folder = current_folder();
   return !folder.empty() && lies_within(folder, final_path_of(file, path));
 }

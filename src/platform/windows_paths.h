@@ -9,10 +9,11 @@
 namespace wyvo::platform {
 
 // Whether the path `file` names an entry in the folder `folder` or below
-// it. Both are full paths as GetFinalPathNameByHandleW gives them; the
-// "\\?\" and "\\?\UNC\" forms equal "C:\..." and "\\server\...", names
-// compare as Windows compares them (regardless of case), and a trailing
-// separator of the folder counts for nothing.
+// it. Both are full paths of one form: the system's names of open files
+// (\Device\HarddiskVolume3\...), or paths where the "\\?\" and "\\?\UNC\"
+// forms equal "C:\..." and "\\server\...". Names compare as Windows
+// compares them (regardless of case), and a trailing separator of the
+// folder counts for nothing.
 [[nodiscard]] bool lies_within(std::wstring_view folder, std::wstring_view file);
 
 }  // namespace wyvo::platform

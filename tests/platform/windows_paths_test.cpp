@@ -35,6 +35,13 @@ TEST(WindowsPathsTest, FileLiesWithinTheFolderOrNot) {
        false},
       // A server named like a drive is no drive.
       {L"\\\\?\\UNC\\C:\\Music", L"C:\\Music\\x.mp3", false},
+      // The system's names of open files.
+      {L"\\Device\\HarddiskVolume3\\Music\\Album",
+       L"\\Device\\HarddiskVolume3\\music\\album\\x.mp3", true},
+      {L"\\Device\\HarddiskVolume3\\Music\\Album",
+       L"\\Device\\HarddiskVolume5\\Music\\Album\\x.mp3", false},
+      {L"\\??\\Z:\\tmp\\album", L"\\??\\Z:\\tmp\\album\\x.mp3", true},
+      {L"\\??\\Z:\\tmp\\album", L"\\??\\Z:\\tmp\\other\\x.mp3", false},
       {L"", L"C:\\Music\\Album\\x.mp3", false},
       {L"C:\\Music\\Album", L"", false},
   };
