@@ -57,10 +57,12 @@ const char* open_failure_text(platform::OpenError error) {
 }
 
 // The open-failure report, on standard error as one write: the prefix and
-// the text for the error.
+// the text for the error. Standard output goes out first, so that a log of
+// both streams (wyvo >log 2>&1) holds the lines in the order of the run.
 void report_open_failure(const char* prefix, const char* text) {
   char line[512];
   std::snprintf(line, sizeof line, "%s: %s\n", prefix, text);
+  std::fflush(stdout);
   std::fputs(line, stderr);
 }
 

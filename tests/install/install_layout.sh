@@ -16,11 +16,18 @@ expected=$(printf '%s\n' bin/wyvo share/doc/wyvo/README.md \
   share/doc/wyvo/examples/01-intro.mp3 share/doc/wyvo/examples/03-Tone.MP3 \
   share/doc/wyvo/examples/04-silence.mp3 share/doc/wyvo/examples/05-retagged.mp3 \
   share/doc/wyvo/examples/descript.ion share/doc/wyvo/examples/liner-notes.txt \
+  share/doc/wyvo/examples/README \
   share/doc/wyvo/examples/wyvo.cfg share/man/man1/wyvo.1 | sort)
 [ "$actual" = "$expected" ] || { echo "expected exactly:"; echo "$expected"; exit 1; }
 [ -x "$prefix/bin/wyvo" ]
-# The README's removal, run where the README runs it.
-(cd "$build/.." && xargs -d '\n' rm < "$build/install_manifest.txt")
-left=$(find "$prefix" -type f)
-[ -z "$left" ] || { echo "left after the removal: $left"; exit 1; }
-echo "installed under a prefix with a blank, and removed"
+# The README's removal, as written there, run where the README runs it,
+# with the manifest of this build.
+source_dir=$(realpath "$(dirname "$0")/../..")
+removal=$(sed -n '/build\/install_manifest.txt/{/^xargs\|^sed/p}' "$source_dir/README.md")
+[ "$(wc -l <<<"$removal")" -eq 2 ] || { echo "the README's removal is not two lines:"; echo "$removal"; exit 1; }
+(cd "$build" && bash -e -c "${removal//build\/install_manifest.txt/install_manifest.txt}")
+# Only the folders that others share are left.
+left=$(find "$prefix" -mindepth 1 -printf '%P\n' | sort)
+shared=$(printf '%s\n' bin share share/doc share/man share/man/man1)
+[ "$left" = "$shared" ] || { echo "left after the removal:"; echo "$left"; exit 1; }
+echo "installed under a prefix with a blank, and removed with its folders"

@@ -31,6 +31,28 @@ if grep -vqE '^[-d]r[-w]xr-xr-x root/root |^-rw-r--r-- root/root ' <<<"$listing"
   echo "entries of another owner or mode"; exit 1
 fi
 
+# The README's lines that install it under ~/.local and remove it, as
+# written there, in a home whose ~/.local/share is private: its mode and
+# time stay (tar would set both to the archive's), and the removal leaves only folders that others share.
+home="$work/home"
+mkdir -p "$home/.local/share/doc" "$home/.local/share/man"
+chmod 700 "$home/.local/share"
+touch -d 2020-01-01 "$home/.local/share"
+before=$(stat -c '%a %Y' "$home/.local/share")
+readme="$source_dir/README.md"
+unpack=$(grep -m 1 '^mkdir -p ~/.local && tar ' "$readme")
+removal=$(grep -m 1 '^tar -tzf wyvo-' "$readme")
+(cd "$(dirname "$archive")" && HOME="$home" bash -e -c "$unpack" ) ||
+  { echo "the README's unpack line failed: $unpack"; exit 1; }
+[ -x "$home/.local/bin/wyvo" ] || { echo "the unpack line put no ~/.local/bin/wyvo"; exit 1; }
+after=$(stat -c '%a %Y' "$home/.local/share")
+[ "$before" = "$after" ] || { echo "~/.local/share was $before, is $after"; exit 1; }
+(cd "$(dirname "$archive")" && HOME="$home" bash -e -c "$removal") ||
+  { echo "the README's removal line failed: $removal"; exit 1; }
+left=$(cd "$home/.local" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
+[ "$left" = "bin share share/doc share/man share/man/man1 " ] ||
+  { echo "left after the README's removal: $left"; exit 1; }
+
 tar -xzf "$archive" -C "$work"
 wyvo="$work/$top/bin/wyvo"
 if readelf -l "$wyvo" | grep -q INTERP || readelf -d "$wyvo" | grep -q NEEDED; then

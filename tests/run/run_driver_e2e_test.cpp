@@ -82,6 +82,40 @@ TEST_F(RunDriverE2eTest, PosixTerminalShowsTheReportInTheOrderOfTheRun) {
   EXPECT_EQ(normal.out, expected);
 }
 
+struct LogRow {
+  const char* name;
+  const char* settings;  // nullptr: no wyvo.cfg
+  bool list;
+  std::string log;  // both streams in one file
+};
+
+// A log of both streams (wyvo >log 2>&1) holds the lines in the order of
+// the run: the banner before the error that ends it.
+TEST_F(RunDriverE2eTest, LogOfBothStreamsHoldsTheLinesInTheOrderOfTheRun) {
+  const LogRow rows[] = {
+      {"no settings file", nullptr, true,
+       banner() + "Error open wyvo.cfg: No such file or directory\n"},
+      {"no description list", "", false,
+       banner() + "Error open descript.ion: No such file or directory\n"},
+      {"the two free lines left out", "Band\nLive\n1999\nDemo\n", true,
+       banner() + "\nError in file wyvo.cfg (Year field)\n"},
+  };
+  for (const LogRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove("wyvo.cfg");
+    std::remove("descript.ion");
+    if (row.settings != nullptr) {
+      ASSERT_TRUE(write_file("wyvo.cfg", row.settings));
+    }
+    if (row.list) {
+      ASSERT_TRUE(write_file("descript.ion", ""));
+    }
+    const RunResult result = run_tool({.stdout_to = StdoutTo::SharedWithStderr});
+    EXPECT_EQ(result.out, row.log);
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
 TEST_F(RunDriverE2eTest, EmptyListGivesTheFrameOfTheReport) {
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", ""));

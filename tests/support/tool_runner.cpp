@@ -339,6 +339,7 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
   int terminal = -1;
   switch (options.stdout_to) {
     case StdoutTo::Capture:
+    case StdoutTo::SharedWithStderr:
       break;
     case StdoutTo::DevFull:
       child_out = ::open("/dev/full", O_WRONLY);
@@ -373,8 +374,9 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
   }
   const pid_t pid = ::fork();
   if (pid == 0) {
-    exec_tool(options, tool, child_out,
-              options.stdout_to == StdoutTo::Terminal ? child_out : err_fd);
+    const bool shared = options.stdout_to == StdoutTo::Terminal ||
+                        options.stdout_to == StdoutTo::SharedWithStderr;
+    exec_tool(options, tool, child_out, shared ? child_out : err_fd);
   }
   EXPECT_GT(pid, 0);
   std::string shown;
@@ -387,11 +389,12 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
     result.waited_for_answer = ::waitpid(pid, &early, WNOHANG) == 0;
     if (!result.waited_for_answer) {
       if (WIFEXITED(early)) result.exit_status = WEXITSTATUS(early);
+      // The terminal's read ends only once no one holds the child's side.
+      if (child_out >= 0) ::close(child_out);
       result.out = shown + read_all(terminal, false);
       ::close(terminal);
       ::close(out_fd);
       ::close(err_fd);
-      if (child_out >= 0) ::close(child_out);
       return result;
     }
     EXPECT_EQ(::write(terminal, options.answer.data(), options.answer.size()),

@@ -25,6 +25,8 @@ enum class StdoutTo {
   PipeClosedEarly,  // a pipe whose reader has gone
   Terminal,         // a terminal that standard error shares; `out` gets
                     // what it shows (a few KB at most)
+  SharedWithStderr, // one file for both streams, as `>log 2>&1`; `out`
+                    // gets it
 };
 
 struct RunOptions {
