@@ -72,10 +72,11 @@ if [ -n "$not_built$skipped" ]; then
       $0 ~ "^[0-9]+/[0-9]+ Test: " { inside = ($3 == name) }
       inside && /^SKIP: / { sub(/^SKIP: /, ""); print; exit }
       inside && skipping && /^\[  SKIPPED \]/ { exit }
-      inside && skipping { print; exit }
+      inside && skipping && NF { print }
       inside && /: Skipped$/ { skipping = 1 }
     ' "$build_dir/Testing/Temporary/LastTest.log")
-    echo "  $name: ${reason:-skipped}"
+    # The whole reason: a table names each row it left out on a line.
+    echo "  $name: ${reason:-skipped}" | sed '2,$s/^ */    /'
   done
   if $ci; then
     echo "CI: every test must be built and run"
