@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace wyvo::platform {
@@ -63,19 +64,6 @@ FileIdentity identity_of(const Status& status) {
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.index = static_cast<std::uint64_t>(status.st_ino);
   return identity;
-}
-
-char fold_letter(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a')
-                                    : byte;
-}
-
-bool same_but_for_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_letter(a[i]) != fold_letter(b[i])) return false;
-  }
-  return true;
 }
 
 bool ends_in_mp3(std::string_view name) {
@@ -490,5 +478,7 @@ bool has_lead_bytes() { return false; }
 bool is_lead_byte(char /*byte*/) { return false; }
 
 bool write_console(std::span<const char16_t> /*text*/) { return false; }
+
+bool takes_windows_switches() { return false; }
 
 }  // namespace wyvo::platform

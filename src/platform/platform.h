@@ -168,6 +168,10 @@ struct InputOpen {
 [[nodiscard]] bool has_lead_bytes();
 [[nodiscard]] bool is_lead_byte(char byte);
 
+// Whether the system's programs take switches the Windows way: beginning
+// with '/' as well as '-', in any letter case. Not on POSIX.
+[[nodiscard]] bool takes_windows_switches();
+
 // Writes `text` to that console in one call; false when it failed.
 [[nodiscard]] bool write_console(std::span<const char16_t> text);
 

@@ -518,4 +518,6 @@ bool write_console(std::span<const char16_t> text) {
          written == text.size();
 }
 
+bool takes_windows_switches() { return true; }
+
 }  // namespace wyvo::platform

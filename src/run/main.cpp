@@ -3,8 +3,9 @@
 #include "run/run_driver.h"
 
 // The settings file is the only configuration. Of the command line only a
-// first argument that asks for help or the version counts, so that a help
-// request changes nothing; any other argument is ignored. Of the
+// first argument that asks for help or the version, or looks like an option,
+// counts, so that a help request or a mistyped option changes nothing; any
+// other argument is ignored. Of the
 // environment only the terminal's coding counts.
 int main(int argc, char** argv) {
   const bool terminal = wyvo::platform::set_up_console();
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
       return wyvo::print_usage(report);
     case wyvo::Request::Version:
       return wyvo::print_version(report);
+    case wyvo::Request::UnknownOption:
+      return wyvo::report_unknown_option(argv[1]);
     case wyvo::Request::Run:
       break;
   }

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <variant>
 
 #include "input/description_list.h"
 #include "input/line_reader.h"
 #include "input/settings.h"
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "run/fatal_exit.h"
 #include "tag/mp3_file.h"
@@ -29,8 +31,19 @@ constexpr const char* CASE_AMBIGUOUS_TEXT =
     "more than one name differs only in letter case";
 constexpr const char* UTF16_TEXT = "text in UTF-16 (save it as ANSI or UTF-8)";
 
-constexpr std::string_view HELP_WORDS[] = {"--help", "-h", "-?", "/?"};
-constexpr std::string_view VERSION_WORD = "--version";
+// The words that ask for the usage and the version; some only where the
+// system's programs take switches the Windows way.
+struct Word {
+  std::string_view text;
+  bool every_system;
+};
+constexpr Word HELP_WORDS[] = {{"--help", true}, {"-h", true},
+                               {"-?", true},     {"/?", true},
+                               {"/h", false},    {"/help", false},
+                               {"-help", false}};
+constexpr Word VERSION_WORDS[] = {
+    {"--version", true}, {"/version", false}, {"-version", false}};
+constexpr std::string_view END_OF_OPTIONS = "--";
 // The usage text, one report line each.
 constexpr const char* USAGE_LINES[] = {
     "Usage: wyvo\n",
@@ -43,12 +56,16 @@ constexpr const char* USAGE_LINES[] = {
     "  descript.ion  one line per file: its name (in double quotes when it\n",
     "                holds blanks) and its description, the tag's title\n",
     "and writes a 128-byte ID3v1 record at the end of each listed MP3 file.\n",
-    "It takes no options; any other argument is ignored.\n",
     "\n",
     "  wyvo --help     this text (also -h, -? and /?); nothing is changed\n",
     "  wyvo --version  the version\n",
     "\n",
+    "It has no other options: any other first argument that begins with -\n",
+    "(on Windows also /) ends it at once, changing nothing. Any other\n",
+    "argument, and any after --, is ignored, and the job is done.\n",
+    "\n",
     "The manual: man wyvo; on Windows, wyvo-manual.txt beside wyvo.exe.\n",
+    "What each message usually means: its section COMMON MISTAKES.\n",
 };
 
 const char* open_failure_text(platform::OpenError error) {
@@ -136,11 +153,29 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
 Request request_of(int argc, const char* const* argv) {
   if (argc < 2 || argv[1] == nullptr) return Request::Run;
   const std::string_view first = argv[1];
-  if (std::any_of(std::begin(HELP_WORDS), std::end(HELP_WORDS),
-                  [&](std::string_view word) { return first == word; })) {
-    return Request::Usage;
-  }
-  return first == VERSION_WORD ? Request::Version : Request::Run;
+  const bool windows = platform::takes_windows_switches();
+  const auto is_one_of = [&](std::span<const Word> words) {
+    return std::any_of(words.begin(), words.end(), [&](const Word& word) {
+      return (word.every_system || windows) &&
+             (windows ? same_but_for_case(first, word.text)
+                      : first == word.text);
+    });
+  };
+  if (is_one_of(HELP_WORDS)) return Request::Usage;
+  if (is_one_of(VERSION_WORDS)) return Request::Version;
+  if (first == END_OF_OPTIONS) return Request::Run;
+  const bool option =
+      first.starts_with('-') || (windows && first.starts_with('/'));
+  return option ? Request::UnknownOption : Request::Run;
+}
+
+int report_unknown_option(const char* option) {
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "wyvo: no option %.400s (wyvo --help shows the usage)\n",
+                option);
+  std::fputs(line, stderr);
+  return 2;
 }
 
 int print_usage(const Report& report) {

@@ -14,16 +14,24 @@ namespace wyvo {
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
                                TagFields& fields, const Report& report);
 
-// What the command line asks for: the job, the usage text or the version.
-// Only the first argument counts, and only as one of the help words
-// (--help, -h, -?, /?) or --version; any other argument is ignored.
-enum class Request { Run, Usage, Version };
+// What the command line asks for: the job, the usage text, the version, or
+// nothing at all when it names an option the tool does not have. Only the
+// first argument counts: one of the help words (--help, -h, -?, /?; on
+// Windows also /h, /help and -help, in any case), a version word
+// (--version; on Windows also /version and -version), or else an option if
+// it begins with '-' (on Windows also '/'), but for "--", which ends the
+// options. Any other argument is ignored.
+enum class Request { Run, Usage, Version, UnknownOption };
 [[nodiscard]] Request request_of(int argc, const char* const* argv);
 
 // Prints the usage text, or the banner line for the version, to `report`.
 // Nothing is opened. Returns the exit status, 0.
 int print_usage(const Report& report);
 int print_version(const Report& report);
+
+// Says on standard error that the tool has no option `option`, and where
+// the usage is. Nothing is opened. Returns the exit status, 2.
+int report_unknown_option(const char* option);
 
 // Runs the tool once in the current directory, the console already set up:
 // reads the settings, tags every MP3 file of the description list and prints

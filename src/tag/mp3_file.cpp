@@ -7,17 +7,13 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/ascii.h"
 #include "tag/tag_record.h"
 
 namespace wyvo {
 namespace {
 
 constexpr auto RECORD_SIZE = static_cast<std::int64_t>(TAG_RECORD_SIZE);
-
-char fold_capital(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a')
-                                    : byte;
-}
 
 UpdateOutcome skip(const Report& report, const ListedName& name,
                    UpdateOutcome outcome, std::string_view reason) {
@@ -207,7 +203,7 @@ bool has_mp3_extension(std::string_view file_name) {
     return false;
   }
   for (std::size_t i = 0; i < MP3_EXTENSION.size(); ++i) {
-    if (fold_capital(file_name[dot + i]) != fold_capital(MP3_EXTENSION[i])) {
+    if (fold_ascii(file_name[dot + i]) != fold_ascii(MP3_EXTENSION[i])) {
       return false;
     }
   }

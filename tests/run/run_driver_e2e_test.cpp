@@ -125,26 +125,50 @@ TEST_F(RunDriverE2eTest, EmptyListGivesTheFrameOfTheReport) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
+enum class Does { Job, Usage, Version, NoOption };
+
 struct ArgumentsRow {
   const char* name;
   std::vector<std::string> args;
-  enum { Job, Usage, Version } does;
+  Does on_linux;
+  Does on_windows;
 };
 
-// A first argument that asks for help or the version is answered, and
-// nothing of the folder is opened, let alone changed; any other argument,
-// and a help word after another, is ignored and the job done.
-TEST_F(RunDriverE2eTest, HelpRequestChangesNothingOtherArgumentsAreIgnored) {
+// A first argument that asks for help or the version is answered, and one
+// that looks like an option the tool does not have ends the run with exit
+// status 2: in either case nothing of the folder is opened, let alone
+// changed. "--" ends the options; any other argument is ignored and the job
+// done. Windows takes its switches with '/' too, in any case.
+TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
+  using enum Does;
   const ArgumentsRow rows[] = {
-      {"--help", {"--help"}, ArgumentsRow::Usage},
-      {"-h", {"-h"}, ArgumentsRow::Usage},
-      {"-?", {"-?"}, ArgumentsRow::Usage},
-      {"/?", {"/?"}, ArgumentsRow::Usage},
-      {"--help before others", {"--help", "-v", "b.mp3"}, ArgumentsRow::Usage},
-      {"--version", {"--version"}, ArgumentsRow::Version},
-      {"-v --help", {"-v", "--help"}, ArgumentsRow::Job},
-      {"foo", {"foo"}, ArgumentsRow::Job},
-      {"--HELP is no help word", {"--HELP"}, ArgumentsRow::Job},
+      {"--help", {"--help"}, Usage, Usage},
+      {"-h", {"-h"}, Usage, Usage},
+      {"-?", {"-?"}, Usage, Usage},
+      {"/?", {"/?"}, Usage, Usage},
+      {"--help before others", {"--help", "-v", "b.mp3"}, Usage, Usage},
+      {"--version", {"--version"}, Version, Version},
+      {"-help", {"-help"}, NoOption, Usage},
+      {"-Help", {"-Help"}, NoOption, Usage},
+      {"--HELP", {"--HELP"}, NoOption, Usage},
+      {"/h", {"/h"}, Job, Usage},
+      {"/HELP", {"/HELP"}, Job, Usage},
+      {"-version", {"-version"}, NoOption, Version},
+      {"/version", {"/version"}, Job, Version},
+      {"-V", {"-V"}, NoOption, NoOption},
+      {"-v before --help", {"-v", "--help"}, NoOption, NoOption},
+      {"--dry-run", {"--dry-run"}, NoOption, NoOption},
+      {"- alone", {"-"}, NoOption, NoOption},
+      {"-x", {"-x"}, NoOption, NoOption},
+      {"-n", {"-n"}, NoOption, NoOption},
+      {"--helpme", {"--helpme"}, NoOption, NoOption},
+      {"-hq", {"-hq"}, NoOption, NoOption},
+      {"--versions", {"--versions"}, NoOption, NoOption},
+      {"/x: a path on Linux", {"/x"}, Job, NoOption},
+      {"/V", {"/V"}, Job, NoOption},
+      {"-- ends the options", {"--", "--help"}, Job, Job},
+      {"a word", {"help"}, Job, Job},
+      {"a file name", {"b.mp3"}, Job, Job},
   };
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", "a.txt x\nb.mp3 y\n"));
@@ -155,6 +179,7 @@ TEST_F(RunDriverE2eTest, HelpRequestChangesNothingOtherArgumentsAreIgnored) {
   const std::string log = dir_ + "-opens.log";
   for (const ArgumentsRow& row : rows) {
     SCOPED_TRACE(row.name);
+    const Does does = windows_tool() ? row.on_windows : row.on_linux;
     ASSERT_TRUE(write_file("b.mp3", old));
     RunOptions options{.args = row.args};
     if (trace) {
@@ -162,16 +187,25 @@ TEST_F(RunDriverE2eTest, HelpRequestChangesNothingOtherArgumentsAreIgnored) {
       options.trace_calls = "open,openat,openat2";
     }
     const RunResult result = run_tool(options);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exit_status, 0);
-    if (row.does == ArgumentsRow::Job) {
+    if (does == Job) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.exit_status, 0);
       EXPECT_EQ(result.out, report("a.txt\nSkip file a.txt (not Mp3)\nb.mp3\n", 1));
       EXPECT_EQ(read_file("b.mp3"), old.substr(0, 172) + standard_record("y"));
       continue;
     }
-    if (row.does == ArgumentsRow::Version) {
+    if (does == NoOption) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "wyvo: no option " + row.args[0] +
+                                " (wyvo --help shows the usage)\n");
+      EXPECT_EQ(result.exit_status, 2);
+    } else if (does == Version) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.exit_status, 0);
       EXPECT_EQ(result.out, "WYVO v0.02.\n");
     } else {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.exit_status, 0);
       EXPECT_TRUE(result.out.starts_with("Usage: wyvo\n")) << result.out;
       EXPECT_NE(result.out.find("man wyvo"), std::string::npos);
       EXPECT_NE(result.out.find("wyvo-manual.txt"), std::string::npos);
