@@ -12,10 +12,11 @@ namespace {
 
 using wyvo::fuzz::require;
 
-// What fit_title may give for `description`: its first 30 bytes, then
-// blanks; or, for a description over 30 bytes, a shorter front that ends
-// before a UTF-8 lead byte (a character of at most four bytes that would be
-// cut), then blanks.
+// What a title may be for `description`: its first 30 bytes, then blanks;
+// or a shorter front that ends where another program's data or a
+// multi-line description's line break begins, or, for a description over 30
+// bytes, before a UTF-8 lead byte (a character of at most four bytes that
+// would be cut), then blanks.
 bool is_title_of(std::string_view title, std::string_view description) {
   std::size_t kept = 0;
   while (kept < wyvo::FIELD_WIDTH && kept < description.size() &&
@@ -26,7 +27,13 @@ bool is_title_of(std::string_view title, std::string_view description) {
     if (title[i] != ' ') return false;
   }
   if (kept == std::min(description.size(), wyvo::FIELD_WIDTH)) return true;
-  // The title's blanks begin where the description has no blank.
+  // The title's blanks begin where the description has no blank: where
+  // another program's data begins (0x04), at a "\n" before it, or before a
+  // character that would be cut.
+  const std::string_view rest = description.substr(kept);
+  if (rest.front() == '\x04') return true;
+  if (rest.starts_with("\\n") && rest.find('\x04') != std::string_view::npos)
+    return true;
   const auto lead = static_cast<unsigned char>(description[kept]);
   return description.size() > wyvo::FIELD_WIDTH &&
          kept + 3 >= wyvo::FIELD_WIDTH && lead >= 0xC2 && lead <= 0xF4;

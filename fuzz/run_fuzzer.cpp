@@ -51,10 +51,12 @@ bool is_allowed_change(const std::string& before, const std::string& after) {
          is_record(std::string_view(after).substr(after.size() - RECORD));
 }
 
-// A file that starts with a UTF-16 mark ends the run through fatal_exit(),
-// which the fuzzer would take for a finding: such bytes get one byte more in
-// front (the settings' first line is never used, an empty line of the list
-// holds no entry).
+// A file that starts with a UTF-16 mark is read as other text than its
+// bytes, which the checks below take it for, and one of UTF-32 ends the run
+// through fatal_exit(), which the fuzzer would take for a finding: such
+// bytes get one byte more in front (the settings' first line is never used,
+// an empty line of the list holds no entry). The line reader's own tests
+// cover UTF-16.
 void keep_from_utf16_mark(std::string& text, char before) {
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
     text.insert(text.begin(), before);

@@ -15,13 +15,67 @@ namespace {
 
 using wyvo::fuzz::require;
 
-// The contents the reader must give: a byte order mark first dropped, CRs
-// gone, the input cut at 0x1A, lines ended after their LF or after 254 bytes,
-// each content cut at LF or NUL.
+// UTF-16 after its mark, in UTF-8: each unit or pair of surrogates as its
+// character, anything else (an unpaired surrogate, an odd last byte) as
+// U+FFFD.
+std::string utf8_of_utf16(std::string_view units, bool big_endian) {
+  std::vector<long> code_units;
+  for (std::size_t i = 0; i < units.size(); i += 2) {
+    if (i + 1 == units.size()) {
+      code_units.push_back(-1);
+      break;
+    }
+    const auto a = static_cast<unsigned char>(units[i]);
+    const auto b = static_cast<unsigned char>(units[i + 1]);
+    code_units.push_back(big_endian ? (a << 8) | b : a | (b << 8));
+  }
+  std::string out;
+  const auto put = [&](unsigned long c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  for (std::size_t i = 0; i < code_units.size(); ++i) {
+    const long unit = code_units[i];
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const long next = i + 1 < code_units.size() ? code_units[i + 1] : -1;
+    if (high && next >= 0xDC00 && next <= 0xDFFF) {
+      put(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+      ++i;
+    } else if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+      put(0xFFFD);
+    } else {
+      put(static_cast<unsigned long>(unit));
+    }
+  }
+  return out;
+}
+
+// The contents the reader must give: a byte order mark first dropped (and
+// UTF-16 after its mark read as UTF-8), CRs gone, the input cut at 0x1A,
+// lines ended after their LF or after 254 bytes, each content cut at LF or
+// NUL.
 std::vector<std::string> model_contents(const std::string& stored) {
   const std::string_view mark = "\xEF\xBB\xBF";
+  const bool utf32 = stored.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+  const bool little = !utf32 && stored.starts_with("\xFF\xFE");
+  const bool big = stored.starts_with("\xFE\xFF");
   const std::string bytes =
-      stored.starts_with(mark) ? stored.substr(mark.size()) : stored;
+      stored.starts_with(mark) ? stored.substr(mark.size())
+      : little || big          ? utf8_of_utf16(std::string_view(stored).substr(2), big)
+                               : stored;
   std::string filtered;
   for (const char byte : bytes) {
     if (byte == '\x1A') break;

@@ -1,6 +1,7 @@
 #include "input/description_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace wyvo {
 namespace {
@@ -39,6 +40,27 @@ SplitLine split_quoted(std::string_view content) {
   return {before(rest, quote), from(rest, description_start)};
 }
 
+// Since 4DOS a description ends at its first byte 0x04: what follows is
+// another program's data. Total Commander puts its mark there, 0xC2 (C3 82
+// once the list is UTF-8), after a multi-line description, written as one
+// line with its line breaks as the two bytes "\n": the title is its first
+// line. Without the mark "\n" is two bytes like any others.
+constexpr char OTHER_PROGRAMS_DATA = '\x04';
+constexpr std::string_view MULTI_LINE_MARKS[] = {"\xC2", "\xC3\x82"};
+constexpr std::string_view LINE_BREAK = "\\n";
+
+std::string_view description_text(std::string_view description) {
+  const std::size_t end = description.find(OTHER_PROGRAMS_DATA);
+  if (end == std::string_view::npos) return description;
+  const std::string_view text = before(description, end);
+  const std::string_view data = from(description, end + 1);
+  const bool multi_line =
+      std::any_of(std::begin(MULTI_LINE_MARKS), std::end(MULTI_LINE_MARKS),
+                  [&](std::string_view mark) { return data.starts_with(mark); });
+  if (!multi_line) return text;
+  return before(text, std::min(text.find(LINE_BREAK), text.size()));
+}
+
 }  // namespace
 
 Title fit_title(std::string_view description) {
@@ -60,7 +82,7 @@ ParsedLine parse_description_entry(std::string_view content,
   DescriptionEntry entry;
   std::copy(split.name.begin(), split.name.end(), entry.file_name.begin());
   entry.file_name[split.name.size()] = '\0';
-  entry.title = fit_title(split.description);
+  entry.title = fit_title(description_text(split.description));
   std::copy_n(entry.title.begin(), FIELD_WIDTH, fields.title.begin());
   return entry;
 }

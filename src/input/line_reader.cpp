@@ -1,6 +1,9 @@
 #include "input/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace wyvo {
 namespace {
@@ -9,6 +12,37 @@ constexpr int CARRIAGE_RETURN = 0x0D;
 constexpr int END_OF_TEXT = 0x1A;  // Ctrl-Z, the old end-of-file mark
 // UTF-8's byte order mark, which some editors and file managers write first.
 constexpr std::array<int, 3> BYTE_ORDER_MARK{0xEF, 0xBB, 0xBF};
+// What next_unit() gives besides a code unit.
+constexpr int NO_UNIT = -1;
+constexpr int ODD_BYTE = 0x10000;  // a last byte without its pair
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// `code_point` in UTF-8 into `bytes`; returns how many.
+std::size_t encode_utf8(char32_t code_point, std::array<unsigned char, 4>& bytes) {
+  if (code_point < 0x80) {
+    bytes[0] = static_cast<unsigned char>(code_point);
+    return 1;
+  }
+  if (code_point < 0x800) {
+    bytes[0] = static_cast<unsigned char>(0xC0 | (code_point >> 6));
+    bytes[1] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  if (code_point < 0x10000) {
+    bytes[0] = static_cast<unsigned char>(0xE0 | (code_point >> 12));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
+  bytes[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
+  bytes[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+  bytes[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+  return 4;
+}
 
 }  // namespace
 
@@ -19,13 +53,51 @@ void TextInput::start() {
     ++ahead_count_;
     if (byte == EOF) break;
   }
-  if (ahead_count_ == ahead_.size() && ahead_ == BYTE_ORDER_MARK) {
-    ahead_count_ = 0;
+  const auto begins = [&](std::initializer_list<int> mark) {
+    return ahead_count_ >= mark.size() &&
+           std::equal(mark.begin(), mark.end(), ahead_.begin());
+  };
+  if (begins({BYTE_ORDER_MARK[0], BYTE_ORDER_MARK[1], BYTE_ORDER_MARK[2]})) {
+    ahead_next_ = BYTE_ORDER_MARK.size();
+    began_with_mark_ = true;
+  } else if (begins({0xFF, 0xFE, 0x00, 0x00})) {
+    began_with_utf32_mark_ = true;
+  } else if (begins({0xFF, 0xFE}) || begins({0xFE, 0xFF})) {
+    coding_ = ahead_[0] == 0xFF ? Coding::Utf16LittleEndian
+                                : Coding::Utf16BigEndian;
+    ahead_next_ = 2;
     began_with_mark_ = true;
   }
-  began_with_utf16_mark_ =
-      ahead_count_ >= 2 && ((ahead_[0] == 0xFF && ahead_[1] == 0xFE) ||
-                            (ahead_[0] == 0xFE && ahead_[1] == 0xFF));
+}
+
+int TextInput::next_unit() {
+  if (held_unit_ != NO_UNIT) return std::exchange(held_unit_, NO_UNIT);
+  const int first = raw_byte();
+  if (first == EOF) return NO_UNIT;
+  const int second = raw_byte();
+  if (second == EOF) return ODD_BYTE;
+  return coding_ == Coding::Utf16LittleEndian ? first | (second << 8)
+                                              : (first << 8) | second;
+}
+
+int TextInput::convert_next() {
+  const int unit = next_unit();
+  if (unit == NO_UNIT) return EOF;
+  char32_t code_point = REPLACEMENT;
+  if (is_high_surrogate(unit)) {
+    const int low = next_unit();
+    if (is_low_surrogate(low)) {
+      code_point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                   (static_cast<char32_t>(low) - 0xDC00);
+    } else {
+      held_unit_ = low;  // converted on its own next
+    }
+  } else if (unit != ODD_BYTE && !is_low_surrogate(unit)) {
+    code_point = static_cast<char32_t>(unit);
+  }
+  utf8_count_ = encode_utf8(code_point, utf8_);
+  utf8_next_ = 1;
+  return utf8_[0];
 }
 
 int TextInput::refill() {

@@ -25,30 +25,35 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A file read front to back as text. A UTF-8 byte order mark as its first
-// three bytes is not read. Once the input has ended (end of file, 0x1A) or
-// failed (a read error), it stays so.
+// three bytes is not read. A file that begins with a UTF-16 byte order mark
+// (FF FE, little-endian, or FE FF, big-endian) is read as the same text in
+// UTF-8 would be, mark and all: converted as it is read, a block at a time,
+// an unpaired surrogate and an odd last byte each giving U+FFFD. Once the
+// input has ended (end of file, 0x1A) or failed (a read error), it stays so.
 class TextInput {
  public:
   TextInput() = default;  // no file: reads nothing
   explicit TextInput(FilePtr file) : file_(std::move(file)) {}
 
-  // True once the first read has found a UTF-8 byte order mark.
+  // True once the first read has found a byte order mark of UTF-8, or of
+  // UTF-16, whose text is read as UTF-8.
   [[nodiscard]] bool began_with_mark() const { return began_with_mark_; }
-  // True when the file begins with a UTF-16 byte order mark (FF FE or
-  // FE FF): text this reader cannot take. Reads the first bytes ahead.
-  [[nodiscard]] bool holds_utf16() {
+  // True when the file begins with a UTF-32 byte order mark (FF FE 00 00):
+  // text this reader cannot take. Reads the first bytes ahead.
+  [[nodiscard]] bool holds_utf32() {
     if (!started_) start();
-    return began_with_utf16_mark_;
+    return began_with_utf32_mark_;
   }
   void close() { file_.reset(); }
 
  private:
   enum class State { Reading, Ended, Failed };
+  enum class Coding { Bytes, Utf16LittleEndian, Utf16BigEndian };
 
   friend bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line);
 
-  // Reads the first three bytes ahead, and drops them when they are the
-  // UTF-8 mark.
+  // Reads the first four bytes ahead, and drops a byte order mark among
+  // them.
   void start();
   // The next byte of the file, or EOF. The reader takes the bytes from a
   // block of its own, filled by one fread, rather than a call per byte.
@@ -56,25 +61,42 @@ class TextInput {
     return taken_ < buffered_ ? buffer_[taken_++] : refill();
   }
   int refill();
-  // The next byte as stored, the mark's look-ahead first, or EOF.
-  // cppcheck-suppress unusedPrivateFunction
-  int next_byte() {
+  // The next byte as stored, the look-ahead first, or EOF.
+  int raw_byte() {
     if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];
     return stored_byte();
   }
+  // The next byte of the text in UTF-8, or EOF.
+  // cppcheck-suppress unusedPrivateFunction
+  int next_byte() {
+    if (coding_ == Coding::Bytes) return raw_byte();
+    return utf8_next_ < utf8_count_ ? utf8_[utf8_next_++] : convert_next();
+  }
+  // Converts the next character of UTF-16 text into utf8_ and returns its
+  // first byte, or EOF.
+  int convert_next();
+  // The next UTF-16 code unit, or NO_UNIT, or ODD_BYTE.
+  int next_unit();
 
   FilePtr file_;
   State state_ = State::Reading;
+  Coding coding_ = Coding::Bytes;
   bool started_ = false;
   bool began_with_mark_ = false;
-  bool began_with_utf16_mark_ = false;
+  bool began_with_utf32_mark_ = false;
   // Bytes read ahead while looking for a mark, still to be delivered.
-  std::array<int, 3> ahead_{};
+  std::array<int, 4> ahead_{};
   std::size_t ahead_count_ = 0;
   std::size_t ahead_next_ = 0;
   std::array<unsigned char, 4096> buffer_{};
   std::size_t buffered_ = 0;
   std::size_t taken_ = 0;
+  // The UTF-8 bytes of the character converted last, still to be delivered,
+  // and a unit read after an unpaired high surrogate, still to be converted.
+  std::array<unsigned char, 4> utf8_{};
+  std::size_t utf8_count_ = 0;
+  std::size_t utf8_next_ = 0;
+  int held_unit_ = -1;
 };
 
 // Reads the next line into `line`: its bytes (a LF, when it has one, is the

@@ -29,7 +29,8 @@ constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
 // The tool's own reasons for not opening an input.
 constexpr const char* CASE_AMBIGUOUS_TEXT =
     "more than one name differs only in letter case";
-constexpr const char* UTF16_TEXT = "text in UTF-16 (save it as ANSI or UTF-8)";
+constexpr const char* UTF32_TEXT =
+    "text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)";
 
 // The words that ask for the usage and the version; some only where the
 // system's programs take switches the Windows way.
@@ -83,7 +84,7 @@ void report_open_failure(const char* prefix, const char* text) {
   std::fputs(line, stderr);
 }
 
-// Opens the input file `name`; when it cannot be opened, or holds UTF-16
+// Opens the input file `name`; when it cannot be opened, or holds UTF-32
 // text, reports it with `prefix`, then ends the run, closing `open_files`.
 // `input` takes the file.
 void open_or_end(const char* name, const char* prefix, TextInput& input,
@@ -94,8 +95,8 @@ void open_or_end(const char* name, const char* prefix, TextInput& input,
     fatal_exit(open_files);
   }
   input = TextInput(FilePtr(opened.file));
-  if (input.holds_utf16()) {
-    report_open_failure(prefix, UTF16_TEXT);
+  if (input.holds_utf32()) {
+    report_open_failure(prefix, UTF32_TEXT);
     input.close();
     fatal_exit(open_files);
   }
@@ -111,6 +112,12 @@ platform::NameCoding shown_unreached(std::string_view text,
     return platform::NameCoding::Utf8;
   }
   return code_page;
+}
+
+bool holds_byte_over_ascii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char byte) {
+    return static_cast<unsigned char>(byte) > 0x7F;
+  });
 }
 
 }  // namespace
@@ -129,8 +136,11 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
       platform::NameCoding shown =
           platform::shown_coding(entry->name(), coding);
-      if (shown == platform::NameCoding::Ansi ||
-          shown == platform::NameCoding::Oem) {
+      // A name of ASCII alone reaches its file in any code page: it tells
+      // nothing of the list's.
+      if ((shown == platform::NameCoding::Ansi ||
+           shown == platform::NameCoding::Oem) &&
+          holds_byte_over_ascii(entry->name())) {
         list_code_page = shown;
       } else if (shown == platform::NameCoding::Bytes) {
         shown = shown_unreached(entry->name(), coding, list_code_page);
@@ -192,7 +202,7 @@ int run_wyvo(const Report& report) {
   report.print({BANNER_TEXT, "\n\n"});
 
   // Both files are opened before either is read, but for a look at the
-  // settings file's first bytes: a file in UTF-16 ends the run there.
+  // settings file's first bytes: a file in UTF-32 ends the run there.
   TextInput settings;
   open_or_end(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, settings, {});
   TextInput list;

@@ -59,6 +59,13 @@ TEST(DescriptionParserTest, EntriesOfBothFormsAreTakenByteForByte) {
        "a " + std::string(29, 'x') + "\xc3\xa9", "a", std::string(29, 'x')},
       {"8-bit text cut at byte 30", "a " + std::string(29, 'x') + "\xc3\xff",
        "a", std::string(29, 'x') + "\xc3"},
+      // A line's piece of 254 bytes may end inside a character.
+      {"UTF-8 whose last character its piece cut off",
+       "a " + std::string(29, 'x') + "\xc3\xa9" + "\xe9\x9f", "a",
+       std::string(29, 'x')},
+      {"UTF-8 with a stray byte before its end",
+       "a " + std::string(29, 'x') + "\xc3\xa9\xff" + "z", "a",
+       std::string(29, 'x') + "\xc3"},
       {"127-byte name", n127 + " t", n127, "t"},
       {"127-byte quoted name", "\"" + n127 + "\" t", n127, "t"},
   };
@@ -72,6 +79,43 @@ TEST(DescriptionParserTest, EntriesOfBothFormsAreTakenByteForByte) {
     EXPECT_EQ(std::string(entry->name()), c.file_name);
     EXPECT_EQ(std::string(entry->title.data()), pad(c.title, 30));
     EXPECT_EQ(std::string(fields.title.data(), 30), pad(c.title, 30));
+  }
+}
+
+// A description ends at its first 0x04, where another program's data
+// begins; with Total Commander's mark after it (C2, or C3 82 in UTF-8) it is
+// a multi-line description whose first line, up to the two bytes "\n", is
+// the title.
+TEST(DescriptionParserTest, DescriptionEndsWhereAnotherProgramsDataBegins) {
+  const EntryCase cases[] = {
+      {"multi-line", "a.mp3 Intro\\nThe long story\x04\xC2", "a.mp3",
+       "Intro"},
+      {"multi-line, blank first line", "a.mp3 \\n\\n\x04\xC2", "a.mp3", ""},
+      {"multi-line of one line", "a.mp3 Just one line\x04\xC2", "a.mp3",
+       "Just one line"},
+      {"the mark in UTF-8", "a.mp3 Intro\\nMore\x04\xC3\x82", "a.mp3",
+       "Intro"},
+      {"another program's data alone", "a.mp3 \x04" "A0000000000013", "a.mp3",
+       ""},
+      {"another program's data after a description",
+       "a.mp3 Song\x04Xdata\\nmore", "a.mp3", "Song"},
+      {"\\n without the mark is two bytes", "a.mp3 C:\\new folder", "a.mp3",
+       "C:\\new folder"},
+      {"the mark past byte 30, cut as ever",
+       "a.mp3 " + std::string(40, 'x') + "\x04\xC2", "a.mp3",
+       std::string(30, 'x')},
+      {"quoted name, multi-line", "\"a b.mp3\" One\\nTwo\x04\xC2", "a b.mp3",
+       "One"},
+      {"0x04 in the name stays", "a\x04.mp3 T", "a\x04.mp3", "T"},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagFields fields;
+    const ParsedLine parsed = parse_description_entry(c.content, fields);
+    const auto* entry = std::get_if<DescriptionEntry>(&parsed);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->name()), c.file_name);
+    EXPECT_EQ(std::string(entry->title.data()), pad(c.title, 30));
   }
 }
 

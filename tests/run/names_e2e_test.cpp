@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/tool_runner.h"
+#include "support/windows_under_wine.h"
 
 namespace wyvo::testing {
 namespace {
@@ -110,6 +111,57 @@ TEST_F(NamesE2eTest, ListedNameReachesItsFileByTheSystemsRules) {
                 std::vector<std::string>{
                     tagged ? "audio" + standard_record("Title") : "audio"});
     }
+  }
+}
+
+// A list in UTF-16 (Total Commander's, for letters beyond the ANSI code
+// page) names files of any letters: its names are read as UTF-8.
+TEST_F(NamesE2eTest, Utf16ListReachesFilesOfAnyLetters) {
+  const std::string cyrillic = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mp3";
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.mp3";
+  for (const std::string& name : {cyrillic, japanese}) {
+    ASSERT_TRUE(make_file_as_the_system_does(name, "utf8", "audio"));
+  }
+  ASSERT_TRUE(write_file("descript.ion",
+                         utf16_with_mark("\"" + cyrillic + "\" One\r\n\"" +
+                                         japanese + "\" Two\r\n")));
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.out, report(cyrillic + "\n" + japanese + "\n", 2));
+  EXPECT_EQ(read_file(name_on_disk(cyrillic, true)),
+            "audio" + standard_record("One"));
+  EXPECT_EQ(read_file(name_on_disk(japanese, true)),
+            "audio" + standard_record("Two"));
+}
+
+// On the console a name of a Far Manager list (OEM, 866 in Russian) that
+// reaches no file is shown in OEM once an OEM name of the list reached its
+// file; an ASCII name, which reaches its file in any code page, tells
+// nothing, and before that the name shows in ANSI.
+TEST_F(NamesE2eTest, WindowsFarListsNamesShowInOemOnceOneReachedItsFile) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  if (wine_locale() != "ru") return;  // a row of the Russian pass
+  const std::string kino = "01 \x8A\xA8\xAD\xAE.mp3";       // in CP866
+  const std::string pesnya = "02 \x8F\xA5\xE1\xAD\xEF.mp3";  // reaches none
+  ASSERT_TRUE(make_file_as_the_system_does(kino, "oem", "audio"));
+  ASSERT_TRUE(write_file("05-plain.mp3", "audio"));
+  const std::string in_oem = "Skip file 02 \u041F\u0435\u0441\u043D\u044F.mp3";
+  const std::string in_ansi = "Skip file 02 \u040F\u0490\u0431\u00AD\u043F.mp3";
+  const struct {
+    const char* name;
+    std::string list;
+    const std::string& shown;
+  } rows[] = {
+      {"an OEM name reached its file first",
+       "\"" + kino + "\" K\n05-plain.mp3 P\n\"" + pesnya + "\" S\n", in_oem},
+      {"the missing name first", "\"" + pesnya + "\" S\n05-plain.mp3 P\n",
+       in_ansi},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(write_file("descript.ion", row.list));
+    const RunResult result = run_tool({.stdout_to = StdoutTo::Terminal});
+    const std::string shown = without_cursor_controls(result.out);
+    EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
   }
 }
 

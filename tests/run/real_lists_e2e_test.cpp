@@ -93,42 +93,50 @@ struct Utf16Row {
   std::string err;           // "" for a normal run
   std::string entries{};  // for a normal run
   unsigned count = 0;
+  std::string title{};    // x.mp3's record then has this title
 };
 
-std::string utf16_le(std::string_view text) {
-  std::string wide = "\xFF\xFE";
-  for (const char byte : text) wide += std::string{byte, '\0'};
-  return wide;
-}
-
-std::string utf16_be(std::string_view text) {
-  std::string wide = "\xFE\xFF";
-  for (const char byte : text) wide += std::string{'\0', byte};
-  return wide;
-}
-
-// Notepad's "Unicode" is UTF-16, which holds a NUL in every second byte:
-// read as bytes it would give blank fields and junk names, so an input that
-// starts with a UTF-16 byte order mark ends the run, before anything is
-// written and, for the settings, before the list is opened. FF and FE later
-// in a file, or one of them alone, are text as ever.
-TEST_F(RealListsE2eTest, InputsInUtf16AreRefused) {
+// Notepad's "Unicode" and Total Commander's lists of letters beyond the ANSI
+// code page are UTF-16 with a mark: they are read as the same text in UTF-8
+// with a mark (so the names are UTF-8, and so are the titles). UTF-32 is
+// refused before anything is written and, for the settings, before the list
+// is opened. FF and FE later in a file, or one of them alone, are text as
+// ever.
+TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
   const std::string settings = read_file("wyvo.cfg");
-  const std::string refused =
-      ": text in UTF-16 (save it as ANSI or UTF-8)\n";
+  const std::string utf32 = ": text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)\n";
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string zhe = "\xD0\x96";
+  const std::string long_title = "a" + repeat(150, zhe);
+  const std::string rest_piece = "\x96" + repeat(26, zhe);
   const Utf16Row rows[] = {
-      {"settings, little-endian", utf16_le(settings), nullptr, "",
-       "Error open wyvo.cfg" + refused},
-      {"settings, big-endian", utf16_be(settings), "descript.ion",
-       "x.mp3 T\n", "Error open wyvo.cfg" + refused},
-      {"list, little-endian, named in other case", "", "Descript.ion",
-       utf16_le("x.mp3 T\r\n"), "Error open descript.ion" + refused},
-      {"list, big-endian", "", "descript.ion", utf16_be("x.mp3 T\n"),
-       "Error open descript.ion" + refused},
-      {"list of the mark alone", "", "descript.ion", "\xFF\xFE",
-       "Error open descript.ion" + refused},
+      {"list, little-endian, CR LF, Cyrillic", "", "descript.ion",
+       utf16_with_mark("x.mp3 " + repeat(16, zhe) + "\r\n"), "", "x.mp3\n", 1,
+       repeat(15, zhe)},
+      {"list, big-endian", "", "descript.ion",
+       utf16_with_mark("x.mp3 T\n", true), "", "x.mp3\n", 1, "T"},
+      {"list named in other case, Total Commander's multi-line mark", "",
+       "Descript.ion", utf16_with_mark("x.mp3 One\\nTwo\x04\xC3\x82\r\n"), "",
+       "x.mp3\n", 1, "One"},
+      {"list with an unpaired surrogate", "", "descript.ion",
+       "\xFF\xFE" + utf16_with_mark("x.mp3 a").substr(2) +
+           std::string("\x00\xD8" "b\0\n\0", 6),
+       "", "x.mp3\n", 1, "a" + replacement + "b"},
+      {"list with an odd last byte", "", "descript.ion",
+       utf16_with_mark("x.mp3 a").substr(0) + "b", "", "x.mp3\n", 1,
+       "a" + replacement},
+      // Its first piece ends inside a letter, the rest is a line of its own.
+      {"list line longer than 254 bytes in UTF-8", "", "descript.ion",
+       utf16_with_mark("x.mp3 " + long_title + "\n"), "",
+       "x.mp3\n" + rest_piece + "\nSkip file " + rest_piece + " (not Mp3)\n", 1,
+       long_title.substr(0, 29)},
+      {"list of the mark alone", "", "descript.ion", "\xFF\xFE", "", "", 0},
+      {"settings, UTF-32", std::string("\xFF\xFE\0\0", 4) + "TAG\n", nullptr,
+       "", "Error open wyvo.cfg" + utf32},
+      {"list, UTF-32", "", "descript.ion",
+       std::string("\xFF\xFE\0\0x\0\0\0", 8), "Error open descript.ion" + utf32},
       {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n", "",
-       "x.mp3\n", 1},
+       "x.mp3\n", 1, "\xFF\xFE"},
       {"FF FE as the list's bytes 1 and 2", "", "descript.ion",
        "x\xFF\xFE y\n", "", "x\xFF\xFE\nSkip file x\xFF\xFE (not Mp3)\n", 0},
       {"FF alone first in the list", "", "descript.ion", "\xFF\n", "",
@@ -151,12 +159,34 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreRefused) {
     if (row.err.empty()) {
       EXPECT_EQ(result.out, report(row.entries, row.count));
       EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(read_file("x.mp3"),
+                row.count == 0 ? old
+                               : old.substr(0, 172) + standard_record(row.title));
     } else {
       EXPECT_EQ(result.out, banner());
       EXPECT_EQ(result.exit_status, 1);
       EXPECT_EQ(read_file("x.mp3"), old);
     }
   }
+}
+
+// Settings saved by Notepad as "Unicode": the echo and every record hold
+// them in UTF-8, cut between letters.
+TEST_F(RealListsE2eTest, SettingsInUtf16AreReadAsUtf8) {
+  const std::string ya = "\xD0\xAF";
+  const std::string artist = repeat(16, ya);  // 32 bytes: one letter too many
+  ASSERT_TRUE(write_file("wyvo.cfg", utf16_with_mark("TAG\r\n\r\n" + artist +
+                                                     "\r\nLive\r\n1999\r\nDemo\r\n")));
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 T\n"));
+  ASSERT_TRUE(write_file("x.mp3", ""));
+  const RunResult result = run_tool();
+  EXPECT_EQ(result.err, "");
+  const std::string kept = repeat(15, ya);
+  EXPECT_EQ(result.out, banner() + summary(kept, "Live", "1999", "Demo") +
+                            "x.mp3\n" + total(1));
+  EXPECT_EQ(read_file("x.mp3"), "TAG" + pad("T", 30) + pad(kept, 30) +
+                                    pad("Live", 30) + "1999" + pad("Demo", 30) +
+                                    "\xff");
 }
 
 struct CutRow {

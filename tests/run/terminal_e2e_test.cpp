@@ -1,6 +1,5 @@
 // The report on a terminal: text from the inputs cannot drive the terminal,
 // and every line reaches it in one write. Elsewhere the report is bytes.
-#include <regex>
 
 #include "support/tool_runner.h"
 
@@ -131,13 +130,6 @@ TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   EXPECT_EQ(as_on_terminal(joined), result.out);
   // At least one write per entry: each line shows as it is reached.
   EXPECT_GE(writes.size(), std::size(ROWS));
-}
-
-// What a terminal shows without its cursor controls, which wine's console
-// adds around lines.
-std::string without_cursor_controls(const std::string& shown) {
-  static const std::regex control("\x1B\\[[0-9;?]*[A-Za-z]");
-  return std::regex_replace(shown, control, "");
 }
 
 // On a Windows console each text shows in the letters of its own coding: a

@@ -19,6 +19,10 @@ std::string bytes_with_marker_at(std::size_t length, std::size_t offset,
 // `text`, `count` times over.
 std::string repeat(std::size_t count, std::string_view text);
 
+// The UTF-8 text `utf8` in UTF-16 with its byte order mark, little-endian
+// unless `big_endian`, as Notepad and Total Commander save it.
+std::string utf16_with_mark(std::string_view utf8, bool big_endian = false);
+
 // The whole file; "" when it cannot be read.
 std::string read_file(const std::string& path);
 

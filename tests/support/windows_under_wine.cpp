@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "support/bytes.h"
 
@@ -119,6 +120,11 @@ std::FILE* hold_open_as_windows(std::string_view name, bool sharing) {
 std::string wine_locale() {
   const char* locale = std::getenv("WYVO_WINE_LOCALE");
   return locale != nullptr ? locale : "";
+}
+
+std::string without_cursor_controls(const std::string& shown) {
+  static const std::regex control("\x1B\\[[0-9;?]*[A-Za-z]");
+  return std::regex_replace(shown, control, "");
 }
 
 }  // namespace wyvo::testing

@@ -25,6 +25,10 @@ bool windows_tool();
 // UTF-8.
 std::string name_on_disk(std::string_view listed, bool utf8_list = false);
 
+// What a terminal shows without its cursor controls, which wine's console
+// adds around lines.
+std::string without_cursor_controls(const std::string& shown);
+
 // Makes the file `name` of the current folder holding `bytes`. For the
 // Windows build the name is read in `code_page` ("acp", "oem" or "utf8") and
 // the file made through the wide API, under wine, as Windows programs make

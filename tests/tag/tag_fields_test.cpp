@@ -39,6 +39,10 @@ TEST(FitTextTest, UnicodeTextIsCutBetweenCharactersOtherTextAtItsWidth) {
       {"UTF-8 with a stray 0xFF later is bytes", x29 + "\xC3\xA9\xFF", 30,
        x29 + "\xC3"},
       {"a lone continuation byte is bytes", x29 + "\xA9\xA9", 30, x29 + "\xA9"},
+      {"UTF-8 whose last character was cut off", x29 + ya + "\xE9\x9F", 30,
+       x29},
+      {"0xFF at the end is no cut-off character", x29 + ya + "\xFF", 30,
+       x29 + "\xD0"},
       {"year: a character of three bytes does not fit twice",
        "\xEF\xBC\x92\xEF\xBC\x90", 4, "\xEF\xBC\x92"},
   };
