@@ -90,7 +90,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 echo "== unit tests under wine"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300
 
 echo "== end-to-end and interoperability tests against wyvo.exe"
 exe="$PWD/$build/wyvo.exe"
@@ -100,7 +100,18 @@ chmod 755 "$wrapper"
 export WYVO_TOOL="$exe" WYVO_TOOL_WRAPPER=wine
 export WYVO_WINDOWS_FILES="$PWD/$build/tests/wyvo_windows_files.exe"
 export WYVO_WINDOWS_FAULTS_TOOL="$PWD/$build/tests/wyvo_faults.exe"
-"$linux_build/tests/wyvo_e2e_tests" --gtest_brief=1 --gtest_filter='-*Posix*'
+# Every pass under wine is bounded: a run that hangs (a wait nobody
+# answers) fails the pass with a message instead of stopping CI.
+bounded() {
+  local seconds=$1
+  shift
+  timeout --kill-after=10 "$seconds" "$@" || {
+    local status=$?
+    [ "$status" -eq 124 ] && echo "timed out after $seconds s: $*"
+    return "$status"
+  }
+}
+bounded 900 "$linux_build/tests/wyvo_e2e_tests" --gtest_brief=1 --gtest_filter='-*Posix*'
 
 # wine takes its code pages from the locale, which glibc must have: built
 # here into a folder of the test's own.
@@ -113,15 +124,15 @@ done
 for locale in ru_RU ja_JP; do
   echo "== names and inputs under wine in $locale"
   fresh_wineserver LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales"
-  LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" \
+  bounded 600 env LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 LOCPATH="$locales" \
     WYVO_WINE_LOCALE=${locale%_*} "$linux_build/tests/wyvo_e2e_tests" \
     --gtest_brief=1 --gtest_filter='NamesE2eTest.*:RealListsE2eTest.*:-*Posix*'
 done
 if [ -x "$linux_build/tests/wyvo_interop_tests" ]; then
-  "$linux_build/tests/wyvo_interop_tests" --gtest_brief=1
+  bounded 600 "$linux_build/tests/wyvo_interop_tests" --gtest_brief=1
 elif $ci; then
   echo "CI: the TagLib test must run"; exit 1
 fi
-/usr/bin/python3 tests/interop/mutagen_check.py "$wrapper" sample >/dev/null
-bash tests/interop/audio_untouched.sh "$wrapper" sample >/dev/null
+bounded 300 /usr/bin/python3 tests/interop/mutagen_check.py "$wrapper" sample >/dev/null
+bounded 300 bash tests/interop/audio_untouched.sh "$wrapper" sample >/dev/null
 echo "Windows tests passed in $(($(date +%s) - start)) s"

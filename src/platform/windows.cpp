@@ -20,7 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/windows_faults.h"
-#include "platform/windows_paths.h"
+#include "platform/windows_rules.h"
 
 namespace wyvo::platform {
 
@@ -431,25 +431,54 @@ InputOpen open_input(const char* name) {
   return input;
 }
 
+namespace {
+
 // How long a console of the tool's own stays open for the report to be read.
 constexpr DWORD CLOSING_WAIT_MS = 5 * 60 * 1000;
 
-// Whether the console is the tool's alone, as when Explorer, a file
-// manager's launcher or a shortcut started it: it closes when the tool ends,
-// report and all. A command prompt, a batch file or PowerShell share theirs.
-bool console_is_own(HANDLE input, HANDLE output) {
+// Whether the console has a window, and whether a person can see it: a
+// console made for a program started hidden (a scheduled task, a script's
+// hidden window) has one nobody sees, and so has wine's on a Unix terminal.
+// user32 is loaded only here, once every other reason to wait holds, so
+// that a run that does not wait loads nothing more.
+ConsoleWindow console_window() {
+  const HWND window = ::GetConsoleWindow();
+  if (window == nullptr) return ConsoleWindow::None;
+  const HMODULE user32 = ::LoadLibraryW(L"user32.dll");
+  if (user32 == nullptr) return ConsoleWindow::Hidden;
+  using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
+  const auto is_visible = reinterpret_cast<IsWindowVisibleCall>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(user32, "IsWindowVisible")));
+  return is_visible != nullptr && is_visible(window) != 0
+             ? ConsoleWindow::Visible
+             : ConsoleWindow::Hidden;
+}
+
+// The console as the run ends, asked in the order that lets the last
+// question, the window's, go unasked whenever an earlier answer says no.
+bool console_waits(HANDLE input, HANDLE output) {
   DWORD mode = 0;
   DWORD processes[2] = {};
-  return ::GetConsoleMode(input, &mode) != 0 &&
-         ::GetConsoleMode(output, &mode) != 0 &&
-         ::GetConsoleProcessList(processes, 2) == 1;
+  ConsoleAtEnd console{::GetConsoleProcessList(processes, 2),
+                       ::GetConsoleMode(input, &mode) != 0,
+                       ::GetConsoleMode(output, &mode) != 0,
+                       ConsoleWindow::None};
+  console.window = waits_for_enter({console.processes, console.input_is_console,
+                                    console.output_is_console,
+                                    ConsoleWindow::Visible})
+                       ? console_window()
+                       : ConsoleWindow::None;
+  return waits_for_enter(console);
 }
 
 // At the end of every run, also a fatal one: the report is written out, then
 // the console waits for Enter, at most CLOSING_WAIT_MS, before it closes.
+// Keys typed during the run are dropped first, so that an early Enter does
+// not close the window unread; only Enter closes it.
 void wait_for_enter_before_closing() {
   std::fflush(stdout);
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(input);
   static constexpr wchar_t ASK[] = L"\r\nPress Enter to close this window.\r\n";
   DWORD written = 0;
   ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), ASK,
@@ -472,15 +501,33 @@ void wait_for_enter_before_closing() {
   }
 }
 
+}  // namespace
+
+bool waits_for_enter(const ConsoleAtEnd& console) {
+  return console.processes == 1 && console.input_is_console &&
+         console.output_is_console && console.window == ConsoleWindow::Visible;
+}
+
+namespace {
+
+// Decided when the console is set up: by then the console is what the run
+// will end in.
+void wait_at_end_if_someone_sees_it() {
+  if (console_waits(::GetStdHandle(STD_INPUT_HANDLE),
+                    ::GetStdHandle(STD_OUTPUT_HANDLE))) {
+    std::atexit(wait_for_enter_before_closing);
+  }
+}
+
+}  // namespace
+
 bool set_up_console() {
   keep_standard_streams_open();
   // isatty() is also true for NUL and COM ports; a console has a mode.
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   output_is_console = ::GetConsoleMode(output, &mode) != 0;
-  if (console_is_own(::GetStdHandle(STD_INPUT_HANDLE), output)) {
-    std::atexit(wait_for_enter_before_closing);
-  }
+  wait_at_end_if_someone_sees_it();
   // The C runtime takes _IOLBF for full buffering, and wants a size; the
   // report flushes each line itself on a terminal.
   std::setvbuf(stdout, nullptr, _IOFBF, 65536);

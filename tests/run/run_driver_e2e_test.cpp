@@ -227,36 +227,39 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
 }
 
 // Started from Explorer, wyvo.exe has a console of its own, which would
-// close with the report: it asks for Enter first, also after a fatal end.
-// wine gives a program started on a terminal a console of its own. A report
-// that goes to a file neither asks nor waits.
-TEST_F(RunDriverE2eTest, WindowsOwnConsoleWaitsForEnterBeforeClosing) {
+// close with the report: it asks for Enter first, but only when a person can
+// see the window (the rule's table is a unit test). wine gives a program
+// started on a terminal a console of its own whose window nobody sees: the
+// run ends by itself there, also after a fatal end, and so does one whose
+// input or report is no console.
+TEST_F(RunDriverE2eTest, WindowsConsoleThatNobodySeesDoesNotWait) {
   ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
   const std::string ask = "Press Enter to close this window.";
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", "a.mp3 A\n"));
   ASSERT_TRUE(write_file("a.mp3", ""));
   const RunResult own = run_tool({.stdout_to = StdoutTo::Terminal,
-                                  .answer_after = ask,
+                                  .answer_after = "End Of Mission...",
                                   .answer = "\r"});
-  EXPECT_TRUE(own.waited_for_answer);
+  EXPECT_FALSE(own.waited_for_answer) << "still running after the report";
   EXPECT_EQ(own.exit_status, 0);
-  const std::size_t total = own.out.find("End Of Mission...");
-  EXPECT_NE(total, std::string::npos) << own.out;
-  EXPECT_GT(own.out.find(ask), total) << "asked after the report";
+  EXPECT_EQ(own.out.find(ask), std::string::npos) << own.out;
   EXPECT_EQ(read_file("a.mp3"), standard_record("A"));
 
   const RunResult to_file = run_tool();
   EXPECT_EQ(to_file.out, report("a.mp3\n", 1));
 
+  const RunResult input_elsewhere = run_tool({.stdout_to = StdoutTo::Terminal});
+  EXPECT_EQ(input_elsewhere.exit_status, 0);
+  EXPECT_EQ(input_elsewhere.out.find(ask), std::string::npos);
+
   std::remove("wyvo.cfg");
   const RunResult fatal = run_tool({.stdout_to = StdoutTo::Terminal,
-                                    .answer_after = ask,
+                                    .answer_after = "Error open wyvo.cfg",
                                     .answer = "\r"});
-  EXPECT_TRUE(fatal.waited_for_answer);
+  EXPECT_FALSE(fatal.waited_for_answer);
   EXPECT_EQ(fatal.exit_status, 1);
-  EXPECT_NE(fatal.out.find("Error open wyvo.cfg"), std::string::npos);
-  EXPECT_NE(fatal.out.find(ask), std::string::npos);
+  EXPECT_EQ(fatal.out.find(ask), std::string::npos);
 }
 
 TEST_F(RunDriverE2eTest, ReportCountsEveryMp3NameMet) {

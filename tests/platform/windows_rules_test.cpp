@@ -1,4 +1,4 @@
-#include "platform/windows_paths.h"
+#include "platform/windows_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ struct PathRow {
   bool within;
 };
 
-TEST(WindowsPathsTest, FileLiesWithinTheFolderOrNot) {
+TEST(WindowsRulesTest, FileLiesWithinTheFolderOrNot) {
   const PathRow rows[] = {
       {L"C:\\Music\\Album", L"C:\\Music\\Album\\x.mp3", true},
       {L"C:\\Music\\Album", L"C:\\Music\\Album\\disc2\\x.mp3", true},
@@ -48,6 +48,30 @@ TEST(WindowsPathsTest, FileLiesWithinTheFolderOrNot) {
   for (const PathRow& row : rows) {
     EXPECT_EQ(platform::lies_within(row.folder, row.file), row.within)
         << std::wstring(row.folder).size() << " " << row.within;
+  }
+}
+
+struct WaitRow {
+  const char* name;
+  platform::ConsoleAtEnd console;
+  bool waits;
+};
+
+// The console waits for Enter only when it is the tool's alone, its input
+// and output are the console, and its window can be seen.
+TEST(WindowsRulesTest, ConsoleWaitsOnlyInAWindowSomeoneSees) {
+  using enum platform::ConsoleWindow;
+  const WaitRow rows[] = {
+      {"started from Explorer", {1, true, true, Visible}, true},
+      {"a hidden window", {1, true, true, Hidden}, false},
+      {"no window", {1, true, true, None}, false},
+      {"a command prompt's console", {2, true, true, Visible}, false},
+      {"input from a file", {1, false, true, Visible}, false},
+      {"the report to a file", {1, true, false, Visible}, false},
+      {"nothing a console", {1, false, false, Visible}, false},
+  };
+  for (const WaitRow& row : rows) {
+    EXPECT_EQ(platform::waits_for_enter(row.console), row.waits) << row.name;
   }
 }
 
