@@ -45,6 +45,18 @@ echo "$imports"
 unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ntdll.dll|ADVAPI32.dll' <<<"$imports" || true)
 [ -z "$unexpected" ] || { echo "unexpected imports: $unexpected"; exit 1; }
 
+echo "== the exe carries its manifest: long paths, run as invoked"
+# Resource type 24 (RT_MANIFEST), ID 1, beside the version resource (16).
+x86_64-w64-mingw32-objdump -p "$build/wyvo.exe" | grep -q 'Entry: ID: 0x000018' ||
+  { echo "wyvo.exe holds no manifest resource"; exit 1; }
+for setting in '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
+  'level="asInvoker"'; do
+  grep -aqF "$setting" "$build/wyvo.exe" || { echo "the manifest lacks $setting"; exit 1; }
+done
+if grep -aqF activeCodePage "$build/wyvo.exe"; then
+  echo "the manifest sets a code page: lists are read in the system's ANSI one"; exit 1
+fi
+
 # A wine prefix per user, made once; every wine process of this run uses it.
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/$build/wineprefix-$(id -u)"
