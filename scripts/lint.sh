@@ -48,6 +48,11 @@ while read -r folder; do
 done < <(x86_64-w64-mingw32-g++-posix -E -x c++ - -v </dev/null 2>&1 |
   sed -n '/#include <...> search starts here:/,/End of search list./p' |
   sed -n 's/^ //p' | grep -vE '/include(-fixed)?$')
+# Its findings go to standard output; its own errors (a file it cannot
+# compile, no compile command, a crash) to standard error and its exit
+# status, and each of those fails the check too.
+tidy_errors=$(mktemp)
+trap 'rm -f "$tidy_errors"' EXIT
 tidy() {  # build-dir extra-args... -- files...
   local db=$1
   shift
@@ -55,17 +60,24 @@ tidy() {  # build-dir extra-args... -- files...
   while [ "$1" != -- ]; do extra+=("$1"); shift; done
   shift
   printf '%s\n' "$@" |
-    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" "${extra[@]}" 2>/dev/null
+    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" "${extra[@]}" \
+      2>>"$tidy_errors"
 }
 echo "== clang-tidy"
+tidy_status=0
 findings=$(
-  tidy "$build_dir" -- "${host[@]}"
-  tidy build-fuzz -- "${fuzz[@]}"
+  tidy "$build_dir" -- "${host[@]}" &&
+  tidy build-fuzz -- "${fuzz[@]}" &&
   tidy build-win --extra-arg=--target=x86_64-w64-mingw32 "${mingw_headers[@]}" \
     -- "${windows[@]}"
-) || true
-if [ -n "$findings" ]; then
+) || tidy_status=$?
+# What clang-tidy says of itself besides its findings: only its count of
+# warnings it was told to leave out is no error.
+errors=$(grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^$' "$tidy_errors" || true)
+if [ -n "$findings" ] || [ -n "$errors" ] || [ "$tidy_status" -ne 0 ]; then
   echo "$findings"
+  echo "$errors"
+  echo "clang-tidy exited with status $tidy_status"
   exit 1
 fi
 echo "== cppcheck"

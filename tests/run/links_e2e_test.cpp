@@ -93,6 +93,11 @@ class PosixLinksE2eTest : public StandardSettingsTest {
                   1);
   }
 
+  // The rows of the two link tables below: those that give links or files
+  // to another user (`root_rows`, which need root to make), or the others.
+  void listed_link_rows(bool root_rows);
+  void input_link_rows(bool root_rows);
+
   std::string outside_;  // a folder beside the test's folder
 };
 
@@ -130,7 +135,7 @@ bool needs_root(const LinkRow& row) {
 // name promises, through links that belong to root or to that file's owner.
 // The owner and kind rows link into the subfolder in/; the rows that leave
 // the folder are refused whoever owns what, even when they come back in.
-TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
+void PosixLinksE2eTest::listed_link_rows(bool root_rows) {
   const LinkRow rows[] = {
       {"own link to own file", {{"x.mp3", "in/own.mp3"}}, "in/own.mp3", true},
       {"other user's link to root's file", {{"x.mp3", "in/root.mp3", true}},
@@ -191,13 +196,9 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
        {{"x.mp3", "/in/root.mp3"}}, "in/root.mp3", false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
-  std::vector<std::string> skipped;
   for (const LinkRow& row : rows) {
     SCOPED_TRACE(row.name);
-    if (needs_root(row) && !can_give_away()) {
-      skipped.emplace_back(row.name);
-      continue;
-    }
+    if (needs_root(row) != root_rows) continue;
     clear_folder(outside_, {});
     clear_folder(".", {"wyvo.cfg", "descript.ion"});
     ASSERT_EQ(::mkdir("in", 0755), 0);
@@ -231,12 +232,17 @@ TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
     }
     EXPECT_EQ(read_file("real.mp3"), "real");
   }
-  if (!skipped.empty()) {
-    std::string names;
-    for (const std::string& name : skipped) names += "\n  " + name;
-    GTEST_SKIP() << "rows that give links or files to another user need root:"
-                 << names;
+}
+
+TEST_F(PosixLinksE2eTest, ListedLinkIsFollowedOnlyWithinTheFolder) {
+  listed_link_rows(false);
+}
+
+TEST_F(PosixLinksE2eTest, ListedLinkThroughOtherUsersIsFollowedOnlyToTheirs) {
+  if (!can_give_away()) {
+    GTEST_SKIP() << "gives links and files to another user: needs root";
   }
+  listed_link_rows(true);
 }
 
 // An album archive made by someone else and unpacked by the user: its links
@@ -304,14 +310,14 @@ TEST_F(PosixLinksE2eTest, LongLinkTextsEndTheWalkSoon) {
   std::string list;
   for (int i = 0; i < 20; ++i) list += "x.mp3 Long\n";
   ASSERT_TRUE(write_file("descript.ion", list));
-  const std::string log = dir_ + "-calls.log";
+  const FileRemovedAtEnd trace_log(dir_ + "-calls.log");
+  const std::string& log = trace_log.path;
   const RunResult result = run_tool(
       {.trace_to = log, .trace_calls = "open,openat,fstat,readlinkat"});
   std::string entries;
   for (int i = 0; i < 20; ++i) entries += "x.mp3\nSkip file x.mp3 (not found)\n";
   EXPECT_EQ(result.out, report(entries, 20));
   const std::string calls = read_file(log);
-  std::remove(log.c_str());
   const auto lines = std::count(calls.begin(), calls.end(), '\n');
   EXPECT_LT(lines / 20, 3000) << "system calls per listed name";
   EXPECT_EQ(read_file("real.mp3"), "real");
@@ -478,7 +484,8 @@ TEST_F(PosixLinksE2eTest, LinkToAnythingButAFileIsNotOpened) {
     targets.emplace_back("in/zero", "zero");
   }
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
-  const std::string log = dir_ + "-opens.log";
+  const FileRemovedAtEnd trace_log(dir_ + "-opens.log");
+  const std::string& log = trace_log.path;
   for (const auto& [target, last] : targets) {
     SCOPED_TRACE(target);
     std::remove("x.mp3");
@@ -495,7 +502,6 @@ TEST_F(PosixLinksE2eTest, LinkToAnythingButAFileIsNotOpened) {
     }
     EXPECT_GT(held, 0) << "the walk reached it";
   }
-  std::remove(log.c_str());
 }
 
 // What an input's link leads to.
@@ -510,7 +516,7 @@ struct InputLinkRow {
   std::string err;  // "" for a normal run
 };
 
-TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
+void PosixLinksE2eTest::input_link_rows(bool root_rows) {
   const std::string settings = read_file("wyvo.cfg");
   const InputLinkRow rows[] = {
       {"settings: root's link to a settings file elsewhere", "wyvo.cfg",
@@ -543,13 +549,9 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
        "/proc/self/cwd/common/wyvo.cfg", false, AtEnd::File,
        "Error open wyvo.cfg: Permission denied\n"},
   };
-  std::vector<std::string> skipped;
   for (const InputLinkRow& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.theirs && !can_give_away()) {
-      skipped.emplace_back(row.name);
-      continue;
-    }
+    if (row.theirs != root_rows) continue;
     clear_folder(outside_, {});
     clear_folder(".", {});
     ASSERT_TRUE(write_file("wyvo.cfg", settings));
@@ -584,11 +586,17 @@ TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
       EXPECT_EQ(result.exit_status, 1);
     }
   }
-  if (!skipped.empty()) {
-    std::string names;
-    for (const std::string& name : skipped) names += "\n  " + name;
-    GTEST_SKIP() << "rows that give links to another user need root:" << names;
+}
+
+TEST_F(PosixLinksE2eTest, InputFilesAreLinkedOnlyThroughTheirOwners) {
+  input_link_rows(false);
+}
+
+TEST_F(PosixLinksE2eTest, InputFilesLinkedByOtherUsersAreRefused) {
+  if (!can_give_away()) {
+    GTEST_SKIP() << "gives links to another user: needs root";
   }
+  input_link_rows(true);
 }
 
 struct SwapRow {

@@ -176,7 +176,8 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
   // The opens are the tool's own only when no wrapper (valgrind) runs it.
   const bool trace = !windows_tool() && have_program("strace") &&
                      std::getenv("WYVO_TOOL_WRAPPER") == nullptr;
-  const std::string log = dir_ + "-opens.log";
+  const FileRemovedAtEnd trace_log(dir_ + "-opens.log");
+  const std::string& log = trace_log.path;
   for (const ArgumentsRow& row : rows) {
     SCOPED_TRACE(row.name);
     const Does does = windows_tool() ? row.on_windows : row.on_linux;
@@ -223,7 +224,6 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
       }
     }
   }
-  std::remove(log.c_str());
 }
 
 // Started from Explorer, wyvo.exe has a console of its own, which would

@@ -116,11 +116,11 @@ TEST_F(TerminalE2eTest, ReportToAFileIsByteForByte) {
 // Line-buffered on a terminal: each line shows at once and none is split.
 TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
   if (!have_program("strace")) GTEST_SKIP() << "needs strace (Debian: strace)";
-  const std::string log = dir_ + "-writes.log";
+  const FileRemovedAtEnd trace_log(dir_ + "-writes.log");
+  const std::string& log = trace_log.path;
   const RunResult result = run_tool(
       {.stdout_to = StdoutTo::Terminal, .trace_to = log, .env = UTF8_LOCALE});
   const std::vector<std::string> writes = traced_writes(read_file(log));
-  std::remove(log.c_str());
   EXPECT_EQ(result.exit_status, 0);
   std::string joined;
   for (const std::string& write : writes) {

@@ -7,10 +7,12 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/bytes.h"
@@ -59,6 +61,16 @@ struct RunResult {
   // With an answer: the tool was still running half a second after the
   // terminal showed `answer_after`, when the answer was typed.
   bool waited_for_answer = false;
+};
+
+// A file beside the test's folder (a trace log) that goes when the test
+// does, also when an assertion ends it early.
+struct FileRemovedAtEnd {
+  std::string path;
+  explicit FileRemovedAtEnd(std::string name) : path(std::move(name)) {}
+  FileRemovedAtEnd(const FileRemovedAtEnd&) = delete;
+  FileRemovedAtEnd& operator=(const FileRemovedAtEnd&) = delete;
+  ~FileRemovedAtEnd() { std::remove(path.c_str()); }
 };
 
 // The report's fixed parts.
