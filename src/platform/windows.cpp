@@ -170,6 +170,8 @@ constexpr DWORD PATH_CAPACITY = 32768;
 using WidePath = std::array<wchar_t, PATH_CAPACITY>;
 struct ObjectName {
   UNICODE_STRING name;
+  // Room for the name that NtQueryObject writes after its header.
+  // cppcheck-suppress unusedStructMember
   WidePath units;
 };
 

@@ -127,7 +127,8 @@ TEST(LineReaderTest, Utf16IsReadAsUtf8) {
   const std::string zhe = "\xD0\x96";  // Cyrillic capital Zhe
   const std::string replacement = "\xEF\xBF\xBD";
   const std::string le_mark = "\xFF\xFE";
-  const std::string a_zhe150 = "a" + repeat(150, zhe);
+  std::string a_zhe150 = "a";
+  a_zhe150 += repeat(150, zhe);
   const ReaderCase cases[] = {
       {"little-endian, CR LF", utf16_with_mark("a " + zhe + "\r\nb\r\n"),
        {{"a " + zhe + "\n", "a " + zhe}, {"b\n", "b"}}},
