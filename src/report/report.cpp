@@ -117,6 +117,11 @@ std::size_t utf8_sequence_length(std::string_view text) {
 bool is_utf8_beyond_ascii(std::string_view text) {
   bool beyond_ascii = false;
   for (std::size_t i = 0; i < text.size();) {
+    // Most text of most lists is ASCII: a byte at a time, with no call.
+    if (byte_at(text, i) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t length = utf8_sequence_length(tail(text, i));
     if (length == 0) return false;
     beyond_ascii = beyond_ascii || length > 1;

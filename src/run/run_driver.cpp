@@ -133,16 +133,19 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
         parse_description_entry(line_content(line), fields);
     const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
                                                : platform::NameCoding::Bytes;
+    // How a name shows matters only where a console takes characters.
+    const bool console = platform::console_takes_characters();
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
       platform::NameCoding shown =
-          platform::shown_coding(entry->name(), coding);
+          console ? platform::shown_coding(entry->name(), coding)
+                  : platform::NameCoding::Bytes;
       // A name of ASCII alone reaches its file in any code page: it tells
       // nothing of the list's.
       if ((shown == platform::NameCoding::Ansi ||
            shown == platform::NameCoding::Oem) &&
           holds_byte_over_ascii(entry->name())) {
         list_code_page = shown;
-      } else if (shown == platform::NameCoding::Bytes) {
+      } else if (console && shown == platform::NameCoding::Bytes) {
         shown = shown_unreached(entry->name(), coding, list_code_page);
       }
       const ListedName name{entry->name(), coding, shown};
@@ -152,7 +155,8 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
       }
     } else if (const auto* too_long = std::get_if<NameTooLong>(&parsed)) {
       const platform::NameCoding shown =
-          shown_unreached(too_long->file_name, coding, list_code_page);
+          console ? shown_unreached(too_long->file_name, coding, list_code_page)
+                  : platform::NameCoding::Bytes;
       report.print({Report::from_inputs(too_long->file_name, shown), "\n"});
       print_skip_line(report, too_long->file_name, "name too long", shown);
     }
