@@ -100,19 +100,51 @@ int TextInput::convert_next() {
   return utf8_[0];
 }
 
-int TextInput::refill() {
+bool TextInput::fill() {
   buffered_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
   taken_ = 0;
-  if (buffered_ == 0) return EOF;
-  return buffer_[taken_++];
+  return buffered_ != 0;
 }
+
+int TextInput::refill() { return fill() ? buffer_[taken_++] : EOF; }
 
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   if (input.state_ != TextInput::State::Reading) return false;
   if (!input.started_) input.start();
 
   std::size_t stored = 0;
-  while (stored < LINE_CAPACITY - 1) {
+  // Bytes as stored, once the look-ahead is delivered: taken straight from
+  // the block, the same filter as below without a call per byte.
+  bool line_done = false;
+  while (!line_done && input.coding_ == TextInput::Coding::Bytes &&
+         input.ahead_next_ == input.ahead_count_ &&
+         stored < LINE_CAPACITY - 1) {
+    if (input.taken_ == input.buffered_ && !input.fill()) {
+      input.state_ = std::ferror(input.file_.get()) != 0
+                         ? TextInput::State::Failed
+                         : TextInput::State::Ended;
+      line_done = true;
+      break;
+    }
+    const unsigned char* const block = input.buffer_.data();
+    std::size_t at = input.taken_;
+    while (at < input.buffered_ && stored < LINE_CAPACITY - 1) {
+      const unsigned char byte = block[at++];
+      if (byte == CARRIAGE_RETURN) continue;
+      if (byte == END_OF_TEXT) {
+        input.state_ = TextInput::State::Ended;
+        line_done = true;
+        break;
+      }
+      line[stored++] = static_cast<char>(byte);
+      if (byte == '\n') {
+        line_done = true;
+        break;
+      }
+    }
+    input.taken_ = at;
+  }
+  while (!line_done && stored < LINE_CAPACITY - 1) {
     const int byte = input.next_byte();
     if (byte == EOF) {
       input.state_ = std::ferror(input.file_.get()) != 0

@@ -61,6 +61,8 @@ class TextInput {
     return taken_ < buffered_ ? buffer_[taken_++] : refill();
   }
   int refill();
+  // Reads the next block of the file; false at its end or on an error.
+  bool fill();
   // The next byte as stored, the look-ahead first, or EOF.
   int raw_byte() {
     if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];

@@ -1,16 +1,17 @@
 #include "tag/tag_record.h"
 
-#include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace wyvo {
 namespace {
 
 // Copies one field to the front of `out`; returns the bytes still to fill.
+// (A copy of bytes as they are: char and unsigned char alike.)
 template <std::size_t Width>
 std::span<unsigned char> put(std::span<unsigned char> out,
                              const std::array<char, Width>& field) {
-  std::copy(field.begin(), field.end(), out.begin());
+  std::memcpy(out.data(), field.data(), Width);
   return out.subspan(Width);
 }
 
