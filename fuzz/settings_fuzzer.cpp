@@ -8,6 +8,7 @@
 
 #include "input/line_reader.h"
 #include "input/settings.h"
+#include "run/report_lines.h"
 #include "invariants.h"
 #include "support/streams.h"
 
@@ -132,11 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   wyvo::TextInput settings = wyvo::testing::input_from(bytes);
   wyvo::TagFields fields;
   const wyvo::Report report(stdout);
-  const bool read = wyvo::read_settings(settings, line, fields, report);
+  const bool read =
+      wyvo::read_settings(settings, line, fields) == wyvo::MissingLine::None;
   require(read == (expected.size() >= 6), "settings read iff six lines");
   wyvo::fuzz::check_fields(fields);
   require(fields.title == wyvo::blank_field, "settings leave the title blank");
-  if (read) wyvo::print_settings_summary(fields, report);
+  if (read) {
+    wyvo::print_settings_echo(report, fields, wyvo::platform::NameCoding::Bytes);
+  }
   wyvo::fuzz::check_record(fields);
   return 0;
 }

@@ -6,24 +6,20 @@
 #include <span>
 
 #include "input/line_reader.h"
-#include "report/report.h"
 #include "tag/tag_fields.h"
 
 namespace wyvo {
 
-// Reads the six settings lines from `settings` into `fields`, which must be
-// in their initial state. Returns false after printing the message for the
-// first missing line to `report`; no further line is read then.
-[[nodiscard]] bool read_settings(TextInput& settings,
-                                 std::span<char, LINE_CAPACITY> line,
-                                 TagFields& fields, const Report& report);
+// The settings line that a file lacks, in the order of the file: the two
+// free ones first, which only have to be there.
+enum class MissingLine { None, Free, Artist, Album, Year, Comment };
 
-// Prints the artist, album, year and comment as the report's opening lines,
-// their text written as `coding` says, or in UTF-8 where a value is UTF-8
-// beyond doubt.
-void print_settings_summary(
-    const TagFields& fields, const Report& report,
-    platform::NameCoding coding = platform::NameCoding::Bytes);
+// Reads the six settings lines from `settings` into `fields`, which must be
+// in their initial state. Returns the first line that is missing, or None;
+// no further line is read after a missing one.
+[[nodiscard]] MissingLine read_settings(TextInput& settings,
+                                        std::span<char, LINE_CAPACITY> line,
+                                        TagFields& fields);
 
 }  // namespace wyvo
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/ascii.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 
 namespace wyvo::platform {

@@ -83,53 +83,6 @@ void put_for_terminal(LineBuilder& line, std::string_view text) {
 
 }  // namespace
 
-std::size_t utf8_sequence_length(std::string_view text) {
-  const unsigned lead = byte_at(text, 0);
-  // The second byte's range, by lead byte (Unicode's table of well-formed
-  // sequences); the later ones are 80 to BF.
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  std::size_t length = 0;
-  if (lead < 0x80) return text.empty() ? 0 : 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  const unsigned second = byte_at(text, 1);
-  if (second < low || second > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    const unsigned next = byte_at(text, i);
-    if (next < 0x80 || next > 0xBF) return 0;
-  }
-  return length;
-}
-
-bool is_utf8_beyond_ascii(std::string_view text) {
-  bool beyond_ascii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    // Most text of most lists is ASCII: a byte at a time, with no call.
-    if (byte_at(text, i) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8_sequence_length(tail(text, i));
-    if (length == 0) return false;
-    beyond_ascii = beyond_ascii || length > 1;
-    i += length;
-  }
-  return beyond_ascii;
-}
-
 void Report::print(std::initializer_list<Piece> pieces) const {
   if (characters_) {
     print_characters(pieces);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace wyvo {
 
@@ -71,14 +72,6 @@ class Report {
   bool utf8_;
   ConsoleWriter console_;
 };
-
-// The length of the well-formed UTF-8 sequence at the front of `text`, or 0
-// when none starts there.
-[[nodiscard]] std::size_t utf8_sequence_length(std::string_view text);
-
-// Whether `text` is well-formed UTF-8 and holds a byte over 0x7F: UTF-8
-// beyond doubt, not ASCII or the bytes of an 8-bit code page.
-[[nodiscard]] bool is_utf8_beyond_ascii(std::string_view text);
 
 }  // namespace wyvo
 

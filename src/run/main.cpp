@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "report/report.h"
+#include "run/report_lines.h"
 #include "run/run_driver.h"
 
 // The settings file is the only configuration. Of the command line only a
@@ -12,13 +13,17 @@ int main(int argc, char** argv) {
   const wyvo::Report report(
       stdout, terminal, wyvo::platform::console_takes_characters(),
       wyvo::platform::write_console, wyvo::platform::terminal_takes_utf8());
+  // Nothing is opened for a usage, a version or an option the tool lacks.
   switch (wyvo::request_of(argc, argv)) {
     case wyvo::Request::Usage:
-      return wyvo::print_usage(report);
+      wyvo::print_usage(report);
+      return 0;
     case wyvo::Request::Version:
-      return wyvo::print_version(report);
+      wyvo::print_version(report);
+      return 0;
     case wyvo::Request::UnknownOption:
-      return wyvo::report_unknown_option(argv[1]);
+      wyvo::report_unknown_option(argv[1]);
+      return 2;
     case wyvo::Request::Run:
       break;
   }

@@ -13,15 +13,15 @@
 #include "input/description_list.h"
 #include "input/line_reader.h"
 #include "input/settings.h"
-#include "platform/ascii.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 #include "run/fatal_exit.h"
+#include "run/report_lines.h"
 #include "tag/mp3_file.h"
 
 namespace wyvo {
 namespace {
 
-constexpr const char* BANNER_TEXT = "WYVO v0.02.";
 constexpr const char* SETTINGS_FILE_NAME = "wyvo.cfg";
 constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
 constexpr const char* SETTINGS_OPEN_FAILURE = "Error open wyvo.cfg";
@@ -45,43 +45,10 @@ constexpr Word HELP_WORDS[] = {{"--help", true}, {"-h", true},
 constexpr Word VERSION_WORDS[] = {
     {"--version", true}, {"/version", false}, {"-version", false}};
 constexpr std::string_view END_OF_OPTIONS = "--";
-// The usage text, one report line each.
-constexpr const char* USAGE_LINES[] = {
-    "Usage: wyvo\n",
-    "Stamps an ID3v1 tag on every MP3 file listed in the current folder.\n",
-    "\n",
-    "Run it without arguments in a folder of MP3 files. It reads two files\n",
-    "there:\n",
-    "  wyvo.cfg      six lines: two that may hold anything, then the artist,\n",
-    "                the album, the year and the comment of every tag\n",
-    "  descript.ion  one line per file: its name (in double quotes when it\n",
-    "                holds blanks) and its description, the tag's title\n",
-    "and writes a 128-byte ID3v1 record at the end of each listed MP3 file.\n",
-    "\n",
-    "  wyvo --help     this text (also -h, -? and /?); nothing is changed\n",
-    "  wyvo --version  the version\n",
-    "\n",
-    "It has no other options: any other first argument that begins with -\n",
-    "(on Windows also /) ends it at once, changing nothing. Any other\n",
-    "argument, and any after --, is ignored, and the job is done.\n",
-    "\n",
-    "The manual: man wyvo; on Windows, wyvo-manual.txt beside wyvo.exe.\n",
-    "What each message usually means: its section COMMON MISTAKES.\n",
-};
 
 const char* open_failure_text(platform::OpenError error) {
   if (error == platform::CASE_AMBIGUOUS) return CASE_AMBIGUOUS_TEXT;
   return std::strerror(error);
-}
-
-// The open-failure report, on standard error as one write: the prefix and
-// the text for the error. Standard output goes out first, so that a log of
-// both streams (wyvo >log 2>&1) holds the lines in the order of the run.
-void report_open_failure(const char* prefix, const char* text) {
-  char line[512];
-  std::snprintf(line, sizeof line, "%s: %s\n", prefix, text);
-  std::fflush(stdout);
-  std::fputs(line, stderr);
 }
 
 // Opens the input file `name`; when it cannot be opened, or holds UTF-32
@@ -148,17 +115,19 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
       } else if (console && shown == platform::NameCoding::Bytes) {
         shown = shown_unreached(entry->name(), coding, list_code_page);
       }
-      const ListedName name{entry->name(), coding, shown};
-      report.print({Report::from_inputs(name.bytes, name.shown_as), "\n"});
-      if (update_mp3_file(name, fields, report) != UpdateOutcome::NotMp3) {
-        ++file_count;
-      }
+      // The name shows before its file is opened, the reason after.
+      print_name_line(report, entry->name(), shown);
+      const UpdateOutcome outcome =
+          update_mp3_file({entry->name(), coding}, fields);
+      print_skip_line(report, entry->name(), outcome, shown);
+      if (outcome != UpdateOutcome::NotMp3) ++file_count;
     } else if (const auto* too_long = std::get_if<NameTooLong>(&parsed)) {
       const platform::NameCoding shown =
           console ? shown_unreached(too_long->file_name, coding, list_code_page)
                   : platform::NameCoding::Bytes;
-      report.print({Report::from_inputs(too_long->file_name, shown), "\n"});
-      print_skip_line(report, too_long->file_name, "name too long", shown);
+      print_name_line(report, too_long->file_name, shown);
+      print_skip_line(report, too_long->file_name, SkipReason::NameTooLong,
+                      shown);
     }
   }
   return file_count;
@@ -183,27 +152,9 @@ Request request_of(int argc, const char* const* argv) {
   return option ? Request::UnknownOption : Request::Run;
 }
 
-int report_unknown_option(const char* option) {
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "wyvo: no option %.400s (wyvo --help shows the usage)\n",
-                option);
-  std::fputs(line, stderr);
-  return 2;
-}
-
-int print_usage(const Report& report) {
-  for (const char* line : USAGE_LINES) report.print({line});
-  return 0;
-}
-
-int print_version(const Report& report) {
-  report.print({BANNER_TEXT, "\n"});
-  return 0;
-}
 
 int run_wyvo(const Report& report) {
-  report.print({BANNER_TEXT, "\n\n"});
+  print_banner(report);
 
   // Both files are opened before either is read, but for a look at the
   // settings file's first bytes: a file in UTF-32 ends the run there.
@@ -215,21 +166,20 @@ int run_wyvo(const Report& report) {
 
   LineBuffer line{};
   TagFields fields;
-  if (!read_settings(settings, line, fields, report)) {
+  const MissingLine missing = read_settings(settings, line, fields);
+  if (missing != MissingLine::None) {
+    print_settings_error(report, missing);
     fatal_exit({&settings, &list});
   }
-  print_settings_summary(fields, report,
-                         settings.began_with_mark()
-                             ? platform::NameCoding::Utf8
-                             : platform::NameCoding::Bytes);
+  print_settings_echo(report, fields,
+                      settings.began_with_mark() ? platform::NameCoding::Utf8
+                                                 : platform::NameCoding::Bytes);
 
   const std::uint32_t file_count = tag_listed_files(list, line, fields, report);
 
   list.close();
   settings.close();
-  char count[16];
-  std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(file_count));
-  report.print({"\nTotal ", count, " files. ", "End Of Mission...\n"});
+  print_total(report, file_count);
   return 0;
 }
 

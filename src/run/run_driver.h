@@ -24,14 +24,6 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
 enum class Request { Run, Usage, Version, UnknownOption };
 [[nodiscard]] Request request_of(int argc, const char* const* argv);
 
-// Prints the usage text, or the banner line for the version, to `report`.
-// Nothing is opened. Returns the exit status, 0.
-int print_usage(const Report& report);
-int print_version(const Report& report);
-
-// Says on standard error that the tool has no option `option`, and where
-// the usage is. Nothing is opened. Returns the exit status, 2.
-int report_unknown_option(const char* option);
 
 // Runs the tool once in the current directory, the console already set up:
 // reads the settings, tags every MP3 file of the description list and prints

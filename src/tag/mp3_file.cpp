@@ -7,19 +7,13 @@
 #include <string_view>
 #include <tuple>
 
-#include "platform/ascii.h"
+#include "platform/text.h"
 #include "tag/tag_record.h"
 
 namespace wyvo {
 namespace {
 
 constexpr auto RECORD_SIZE = static_cast<std::int64_t>(TAG_RECORD_SIZE);
-
-UpdateOutcome skip(const Report& report, const ListedName& name,
-                   UpdateOutcome outcome, std::string_view reason) {
-  print_skip_line(report, name.bytes, reason, name.shown_as);
-  return outcome;
-}
 
 // Whether the file that the system will not give us for writing can be
 // read: a file we may not write, as against one that is not there for us.
@@ -210,17 +204,8 @@ bool has_mp3_extension(std::string_view file_name) {
   return true;
 }
 
-void print_skip_line(const Report& report, std::string_view file_name,
-                     std::string_view reason, platform::NameCoding coding) {
-  report.print({"Skip file ", Report::from_inputs(file_name, coding), " (",
-                reason, ")\n"});
-}
-
-UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
-                              const Report& report) {
-  if (!has_mp3_extension(name.bytes)) {
-    return skip(report, name, UpdateOutcome::NotMp3, "not Mp3");
-  }
+UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields) {
+  if (!has_mp3_extension(name.bytes)) return UpdateOutcome::NotMp3;
   platform::ListedFile opened = platform::open_listed_file(
       name.bytes, platform::Access::ReadWrite, name.coding);
   switch (opened.status) {
@@ -229,13 +214,11 @@ UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
     case platform::OpenStatus::Denied:
       // A file that can still be read is one we may not write; anything
       // else is not there for us.
-      if (can_be_read(name.bytes, name.coding)) {
-        return skip(report, name, UpdateOutcome::WriteError, "write error");
-      }
+      if (can_be_read(name.bytes, name.coding)) return UpdateOutcome::WriteError;
       [[fallthrough]];
     case platform::OpenStatus::NotFound:
     case platform::OpenStatus::Refused:
-      return skip(report, name, UpdateOutcome::NotFound, "not found");
+      return UpdateOutcome::NotFound;
   }
   TagRecord old_record{};
   const TagRecord record = build_tag_record(fields);
@@ -246,12 +229,12 @@ UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
 
   if (!platform::write_at(opened.file.get(), record, change.position)) {
     std::ignore = undo(opened.file.get(), change);
-    return skip(report, name, UpdateOutcome::WriteError, "write error");
+    return UpdateOutcome::WriteError;
   }
   if (!opened.file.close()) {
     restore_after_failed_close(name.bytes, name.coding, opened.identity,
                                change);
-    return skip(report, name, UpdateOutcome::WriteError, "write error");
+    return UpdateOutcome::WriteError;
   }
   return UpdateOutcome::Tagged;
 }

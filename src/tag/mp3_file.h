@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "report/report.h"
 #include "tag/tag_fields.h"
 
 namespace wyvo {
@@ -23,30 +22,20 @@ enum class [[nodiscard]] UpdateOutcome{
 // folded to a to z; bytes after those four are not looked at.
 [[nodiscard]] bool has_mp3_extension(std::string_view file_name);
 
-// Prints "Skip file NAME (REASON)", the name written as `coding` says.
-void print_skip_line(const Report& report, std::string_view file_name,
-                     std::string_view reason,
-                     platform::NameCoding coding = platform::NameCoding::Bytes);
-
-// A listed file's name: its bytes (NUL-terminated), how the list writes
-// them, and how the report shows them (the code page that reached its file,
-// platform::shown_coding, or the driver's choice for a name that reached
-// none).
+// A listed file's name: its bytes (NUL-terminated) and how the list writes
+// them.
 struct ListedName {
   const char* bytes;
   platform::NameCoding coding = platform::NameCoding::Bytes;
-  platform::NameCoding shown_as = platform::NameCoding::Bytes;
 };
 
 // Writes the record for `fields` over the old ID3v1 record of the file
-// `name` of the current directory, or after its end when it has none.
-// Prints one skip line to `report` for every outcome but Tagged. A file
-// that is NotFound, or a WriteError before the write, is not changed; after
-// a failed write or close the tool puts back what it changed, as far as the
-// file still holds only that (the record it wrote, in its place) and the
-// system lets it.
-UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields,
-                              const Report& report);
+// `name` of the current directory, or after its end when it has none, and
+// says how that went; it prints nothing. A file that is NotFound, or a
+// WriteError before the write, is not changed; after a failed write or close
+// the tool puts back what it changed, as far as the file still holds only
+// that (the record it wrote, in its place) and the system lets it.
+UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields);
 
 }  // namespace wyvo
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "report/report.h"
+#include "platform/text.h"
 
 namespace wyvo {
 namespace {

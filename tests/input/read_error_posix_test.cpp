@@ -35,9 +35,7 @@ TEST_F(ReadErrorPosixTest, SettingsLineCutByAReadErrorIsMissing) {
   TextInput settings = failing_input("TAG\n\nBand\nLi");
   LineBuffer line{};
   TagFields fields;
-  MemoryStream out;
-  EXPECT_FALSE(read_settings(settings, line, fields, Report(out.get())));
-  EXPECT_EQ(out.text(), "\nError in file wyvo.cfg (Album field)\n");
+  EXPECT_EQ(read_settings(settings, line, fields), MissingLine::Album);
 }
 
 // A read error in the middle of a line ends the list there: the entries

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_stream.h"
+#include <string>
+#include <utility>
+
 #include "support/streams.h"
 
 namespace wyvo::testing {
@@ -13,9 +15,7 @@ TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
       input_from("ignored\nignored\nBand\nLive\n19\n" + std::string(31, 'c'));
   LineBuffer line{};
   TagFields fields;
-  MemoryStream out;
-  ASSERT_TRUE(read_settings(settings, line, fields, Report(out.get())));
-  EXPECT_EQ(out.text(), "");
+  ASSERT_EQ(read_settings(settings, line, fields), MissingLine::None);
   EXPECT_EQ(std::string(fields.identifier.data(), 3), "TAG");
   EXPECT_EQ(fields.title, blank_field);
   EXPECT_EQ(std::string(fields.artist.data(), 30),
@@ -37,14 +37,28 @@ TEST(SettingsReaderTest, Utf8ValuesAreCutBetweenCharacters) {
   TextInput settings = input_from(text);
   LineBuffer line{};
   TagFields fields;
-  MemoryStream out;
-  ASSERT_TRUE(read_settings(settings, line, fields, Report(out.get())));
+  ASSERT_EQ(read_settings(settings, line, fields), MissingLine::None);
   EXPECT_EQ(std::string(fields.artist.data(), 30), std::string(29, 'a') + " ");
   EXPECT_EQ(std::string(fields.comment.data(), 30),
             "x" + band + band + band + band + " ");
-  print_settings_summary(fields, Report(out.get()));
-  EXPECT_NE(out.text().find("[" + std::string(29, 'a') + " ]"),
-            std::string::npos);
+}
+
+// Each missing line is named, the two free ones alike.
+TEST(SettingsReaderTest, FirstMissingLineIsNamed) {
+  const std::pair<std::string, MissingLine> rows[] = {
+      {"", MissingLine::Free},
+      {"TAG\n", MissingLine::Free},
+      {"TAG\n\n", MissingLine::Artist},
+      {"Band\nLive\n1999\nDemo\n", MissingLine::Year},
+      {"TAG\n\nBand\nLive\n1999\n", MissingLine::Comment},
+      {"TAG\n\nBand\nLive\n1999\nDemo", MissingLine::None},
+  };
+  for (const auto& [text, missing] : rows) {
+    TextInput settings = input_from(text);
+    LineBuffer line{};
+    TagFields fields;
+    EXPECT_EQ(read_settings(settings, line, fields), missing) << text;
+  }
 }
 
 }  // namespace

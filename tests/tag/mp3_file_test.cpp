@@ -8,7 +8,6 @@
 #include <string>
 
 #include "support/bytes.h"
-#include "support/memory_stream.h"
 #include "support/temp_folder.h"
 #include "tag/tag_record.h"
 
@@ -76,10 +75,7 @@ TEST_F(Mp3PlacementTest, RecordReplacesAnOldOneOrIsAppended) {
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_file("f.mp3", c.before));
-    MemoryStream out;
-    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields, Report(out.get())),
-              UpdateOutcome::Tagged);
-    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields), UpdateOutcome::Tagged);
     const std::string expected =
         c.appended ? c.before + record
                    : c.before.substr(0, c.before.size() - 128) + record;
@@ -191,9 +187,7 @@ TEST_F(Mp3PlacementTest, TagsThatShareTheEndAreKeptWhole) {
           << "the fixture holds TAG where a record would begin";
     }
     ASSERT_TRUE(write_file("f.mp3", c.before));
-    MemoryStream out;
-    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields, Report(out.get())),
-              UpdateOutcome::Tagged);
+    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields), UpdateOutcome::Tagged);
     const std::string expected =
         c.appended ? c.before + record
                    : c.before.substr(0, c.before.size() - 128) + record;
@@ -214,9 +208,7 @@ TEST_F(Mp3PlacementTest, RecordEndingInTheApeMarkIsReplaced) {
   const std::string audio(400, 'a');
   ASSERT_TRUE(write_file("f.mp3", audio));
   for (int run = 0; run < 2; ++run) {
-    MemoryStream out;
-    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields, Report(out.get())),
-              UpdateOutcome::Tagged);
+    EXPECT_EQ(update_mp3_file({"f.mp3"}, fields), UpdateOutcome::Tagged);
   }
   EXPECT_EQ(read_file("f.mp3"), audio + record);
 }

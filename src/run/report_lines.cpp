@@ -1,0 +1,151 @@
+#include "run/report_lines.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/text.h"
+
+namespace wyvo {
+namespace {
+
+// The usage text, one report line each.
+constexpr const char* USAGE_LINES[] = {
+    "Usage: wyvo\n",
+    "Stamps an ID3v1 tag on every MP3 file listed in the current folder.\n",
+    "\n",
+    "Run it without arguments in a folder of MP3 files. It reads two files\n",
+    "there:\n",
+    "  wyvo.cfg      six lines: two that may hold anything, then the artist,\n",
+    "                the album, the year and the comment of every tag\n",
+    "  descript.ion  one line per file: its name (in double quotes when it\n",
+    "                holds blanks) and its description, the tag's title\n",
+    "and writes a 128-byte ID3v1 record at the end of each listed MP3 file.\n",
+    "\n",
+    "  wyvo --help     this text (also -h, -? and /?); nothing is changed\n",
+    "  wyvo --version  the version\n",
+    "\n",
+    "It has no other options: any other first argument that begins with -\n",
+    "(on Windows also /) ends it at once, changing nothing. Any other\n",
+    "argument, and any after --, is ignored, and the job is done.\n",
+    "\n",
+    "The manual: man wyvo; on Windows, wyvo-manual.txt beside wyvo.exe.\n",
+    "What each message usually means: its section COMMON MISTAKES.\n",
+};
+
+// The skip lines' reasons, by what happened to the file.
+constexpr struct {
+  SkipReason reason;
+  const char* text;
+} SKIP_REASONS[] = {
+    {SkipReason::NotMp3, "not Mp3"},
+    {SkipReason::NotFound, "not found"},
+    {SkipReason::WriteError, "write error"},
+    {SkipReason::NameTooLong, "name too long"},
+};
+
+// The settings errors, by the line the file lacks.
+constexpr struct {
+  MissingLine missing;
+  const char* line;
+} SETTINGS_ERRORS[] = {
+    {MissingLine::Free, "\nError in file wyvo.cfg\n"},
+    {MissingLine::Artist, "\nError in file wyvo.cfg (Artist field)\n"},
+    {MissingLine::Album, "\nError in file wyvo.cfg (Album field)\n"},
+    {MissingLine::Year, "\nError in file wyvo.cfg (Year field)\n"},
+    {MissingLine::Comment, "\nError in file wyvo.cfg (Comment field)\n"},
+};
+
+// One line on standard error, in one write, after standard output.
+void print_error_line(const char* line) {
+  std::fflush(stdout);
+  std::fputs(line, stderr);
+}
+
+// A value in UTF-8 beyond doubt is shown so, also without a byte order mark.
+template <std::size_t Width>
+void print_field(const Report& report, std::string_view label,
+                 const std::array<char, Width>& field,
+                 platform::NameCoding coding) {
+  const std::string_view value(field.data(), field.size());
+  if (is_utf8_beyond_ascii(value)) coding = platform::NameCoding::Utf8;
+  report.print({label, Report::from_inputs(value, coding), "]\n"});
+}
+
+}  // namespace
+
+void print_banner(const Report& report) {
+  report.print({BANNER_TEXT, "\n\n"});
+}
+
+void print_usage(const Report& report) {
+  for (const char* line : USAGE_LINES) report.print({line});
+}
+
+void print_version(const Report& report) {
+  report.print({BANNER_TEXT, "\n"});
+}
+
+void report_open_failure(const char* prefix, const char* text) {
+  char line[512];
+  std::snprintf(line, sizeof line, "%s: %s\n", prefix, text);
+  print_error_line(line);
+}
+
+void report_unknown_option(const char* option) {
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "wyvo: no option %.400s (wyvo --help shows the usage)\n",
+                option);
+  print_error_line(line);
+}
+
+void print_settings_error(const Report& report, MissingLine missing) {
+  for (const auto& error : SETTINGS_ERRORS) {
+    if (error.missing == missing) report.print({error.line});
+  }
+}
+
+void print_settings_echo(const Report& report, const TagFields& fields,
+                         platform::NameCoding coding) {
+  print_field(report, " Artist: [", fields.artist, coding);
+  print_field(report, "  Album: [", fields.album, coding);
+  print_field(report, "   Year: [", fields.year, coding);
+  print_field(report, "Comment: [", fields.comment, coding);
+  report.print({"=========================================\n\n"});
+}
+
+void print_name_line(const Report& report, std::string_view name,
+                     platform::NameCoding shown_as) {
+  report.print({Report::from_inputs(name, shown_as), "\n"});
+}
+
+void print_skip_line(const Report& report, std::string_view name,
+                     UpdateOutcome outcome, platform::NameCoding shown_as) {
+  switch (outcome) {
+    case UpdateOutcome::NotMp3:
+      return print_skip_line(report, name, SkipReason::NotMp3, shown_as);
+    case UpdateOutcome::NotFound:
+      return print_skip_line(report, name, SkipReason::NotFound, shown_as);
+    case UpdateOutcome::WriteError:
+      return print_skip_line(report, name, SkipReason::WriteError, shown_as);
+    case UpdateOutcome::Tagged:
+      return;
+  }
+}
+
+void print_skip_line(const Report& report, std::string_view name,
+                     SkipReason reason, platform::NameCoding shown_as) {
+  for (const auto& skip : SKIP_REASONS) {
+    if (skip.reason != reason) continue;
+    report.print({"Skip file ", Report::from_inputs(name, shown_as), " (",
+                  skip.text, ")\n"});
+  }
+}
+
+void print_total(const Report& report, std::uint32_t file_count) {
+  char count[16];
+  std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(file_count));
+  report.print({"\nTotal ", count, " files. ", "End Of Mission...\n"});
+}
+
+}  // namespace wyvo

@@ -1,0 +1,60 @@
+// Every line the run writes, in the one place that writes it: the banner,
+// the usage and version, the open failures and the unknown option (on
+// standard error), the settings' errors and echo, each listed name with the
+// reason it was skipped, and the total. The layers below give outcomes and
+// print nothing; report/ turns each line into one write.
+#ifndef WYVO_RUN_REPORT_LINES_H_
+#define WYVO_RUN_REPORT_LINES_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "input/settings.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "tag/mp3_file.h"
+#include "tag/tag_fields.h"
+
+namespace wyvo {
+
+inline constexpr const char* BANNER_TEXT = "WYVO v0.02.";
+
+// The banner line and an empty line.
+void print_banner(const Report& report);
+// The usage text; the banner line alone, for the version.
+void print_usage(const Report& report);
+void print_version(const Report& report);
+
+// On standard error, as one write, after pending standard output, so that a
+// log of both streams holds the lines in the order of the run: "PREFIX:
+// TEXT" for an input that cannot be opened, and the line that names an
+// option the tool does not have.
+void report_open_failure(const char* prefix, const char* text);
+void report_unknown_option(const char* option);
+
+// The line for the settings line that the file lacks (not None).
+void print_settings_error(const Report& report, MissingLine missing);
+// The artist, album, year and comment, their text written as `coding`
+// says, or in UTF-8 where a value is UTF-8 beyond doubt.
+void print_settings_echo(const Report& report, const TagFields& fields,
+                         platform::NameCoding coding);
+
+// Why a listed file was skipped: an update's outcome, or a name too long to
+// be a file's.
+enum class SkipReason { NotMp3, NotFound, WriteError, NameTooLong };
+
+// A listed name on a line of its own, shown as `shown_as` says.
+void print_name_line(const Report& report, std::string_view name,
+                     platform::NameCoding shown_as);
+// "Skip file NAME (REASON)" for every outcome but Tagged.
+void print_skip_line(const Report& report, std::string_view name,
+                     UpdateOutcome outcome, platform::NameCoding shown_as);
+void print_skip_line(const Report& report, std::string_view name,
+                     SkipReason reason, platform::NameCoding shown_as);
+
+// An empty line, then the count of MP3 names met and the end line.
+void print_total(const Report& report, std::uint32_t file_count);
+
+}  // namespace wyvo
+
+#endif  // WYVO_RUN_REPORT_LINES_H_
