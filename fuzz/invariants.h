@@ -29,8 +29,6 @@ inline bool holds_line_bytes(std::span<const char> field) {
 }
 
 inline void check_fields(const TagFields& fields) {
-  require(std::string_view(fields.identifier.data(), 3) == "TAG",
-          "identifier is TAG");
   for (std::span<const char> field :
        {std::span<const char>(fields.title),
         std::span<const char>(fields.artist),

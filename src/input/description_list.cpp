@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/text.h"
+
 namespace wyvo {
 namespace {
-
-// The bytes of `text` before `position`, and from `position` on; `position`
-// is at most the size of `text`. Unlike substr these cannot throw: the tool is
-// built without exceptions.
-std::string_view before(std::string_view text, std::size_t position) {
-  return {text.data(), position};
-}
-std::string_view from(std::string_view text, std::size_t position) {
-  return {text.data() + position, text.size() - position};
-}
 
 struct SplitLine {
   std::string_view name;

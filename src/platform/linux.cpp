@@ -66,11 +66,11 @@ FileIdentity identity_of(const Status& status) {
   return identity;
 }
 
+// A name that ends in ".mp3", any case: the kind of file a link to an MP3
+// name must reach (not ".mp3rc").
 bool ends_in_mp3(std::string_view name) {
-  constexpr std::string_view MP3 = ".mp3";
-  return name.size() >= MP3.size() &&
-         same_but_for_case({name.data() + name.size() - MP3.size(), MP3.size()},
-                           MP3);
+  return name.size() >= MP3_EXTENSION.size() &&
+         holds_mp3_extension_at(name, name.size() - MP3_EXTENSION.size());
 }
 
 // One component of a path: at most NAME_MAX bytes and a NUL.

@@ -31,8 +31,12 @@ class File {
   explicit File(NativeHandle handle) : handle_(handle) {}
   File(File&& other) noexcept
       : handle_(std::exchange(other.handle_, NO_HANDLE)) {}
+  // Closes what it held, then takes the other's handle.
   File& operator=(File&& other) noexcept {
-    std::swap(handle_, other.handle_);
+    if (this != &other) {
+      if (is_open()) std::ignore = close_handle(handle_);
+      handle_ = std::exchange(other.handle_, NO_HANDLE);
+    }
     return *this;
   }
   File(const File&) = delete;

@@ -25,6 +25,32 @@ namespace wyvo {
   return true;
 }
 
+// The bytes of `text` before `position`, and from `position` on; a position
+// past the end counts as the end. Unlike substr these cannot throw: the tool
+// is built without exceptions.
+[[nodiscard]] constexpr std::string_view before(std::string_view text,
+                                                std::size_t position) {
+  return {text.data(), position < text.size() ? position : text.size()};
+}
+[[nodiscard]] constexpr std::string_view from(std::string_view text,
+                                              std::size_t position) {
+  return position < text.size()
+             ? std::string_view(text.data() + position, text.size() - position)
+             : std::string_view();
+}
+
+// The four bytes ".mp3" that the MP3 name test looks for, in any case.
+inline constexpr std::string_view MP3_EXTENSION = ".mp3";
+
+// Whether the four bytes of `name` from `position` on are ".mp3", A to Z
+// folded to a to z; false when the name ends before its fourth.
+[[nodiscard]] constexpr bool holds_mp3_extension_at(std::string_view name,
+                                                    std::size_t position) {
+  return position <= name.size() &&
+         same_but_for_case(before(from(name, position), MP3_EXTENSION.size()),
+                           MP3_EXTENSION);
+}
+
 // The length of the well-formed UTF-8 sequence at the front of `text`, or 0
 // when none starts there.
 [[nodiscard]] constexpr std::size_t utf8_sequence_length(std::string_view text) {
@@ -71,8 +97,7 @@ namespace wyvo {
       ++i;
       continue;
     }
-    const std::size_t length =
-        utf8_sequence_length({text.data() + i, text.size() - i});
+    const std::size_t length = utf8_sequence_length(from(text, i));
     if (length == 0) return false;
     beyond_ascii = true;
     i += length;

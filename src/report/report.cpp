@@ -41,15 +41,6 @@ bool is_control(unsigned code) {
   return code < 0x20 || code == DELETE || (code >= C1_FIRST && code <= C1_LAST);
 }
 
-// The first `size` bytes of `text`, or those from `start` on. Unlike substr
-// these cannot throw: the tool is built without exceptions.
-std::string_view head(std::string_view text, std::size_t size) {
-  return {text.data(), size < text.size() ? size : text.size()};
-}
-std::string_view tail(std::string_view text, std::size_t start) {
-  return {text.data() + start, text.size() - start};
-}
-
 unsigned byte_at(std::string_view text, std::size_t i) {
   return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
 }
@@ -66,7 +57,7 @@ void put_for_terminal(LineBuilder& line, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned byte = byte_at(text, i);
     const std::size_t sequence =
-        byte < 0x80 ? 1 : utf8_sequence_length(tail(text, i));
+        byte < 0x80 ? 1 : utf8_sequence_length(from(text, i));
     if (sequence == 0) {  // a byte of an 8-bit coding
       line.put(is_control(byte) ? '?' : text[i]);
       ++i;
@@ -75,7 +66,7 @@ void put_for_terminal(LineBuilder& line, std::string_view text) {
       line.put('?');
       i += sequence;
     } else {
-      line.put(head(tail(text, i), sequence));
+      line.put(before(from(text, i), sequence));
       i += sequence;
     }
   }
@@ -115,7 +106,7 @@ void Report::print_characters(std::initializer_list<Piece> pieces) const {
   for (const Piece& piece : pieces) {
     // A piece is at most a line of the inputs, which fits the buffer whole
     // (a byte gives at most one UTF-16 unit); a longer one would be cut.
-    const std::string_view text = head(piece.text, line.size());
+    const std::string_view text = before(piece.text, line.size());
     if (used + text.size() > line.size()) flush();
     const std::size_t units = platform::to_utf16(
         text, piece.coding, std::span<char16_t>(line).subspan(used));

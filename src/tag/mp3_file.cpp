@@ -192,16 +192,8 @@ void restore_after_failed_close(const char* file_name,
 
 bool has_mp3_extension(std::string_view file_name) {
   const std::size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos ||
-      file_name.size() - dot < MP3_EXTENSION.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < MP3_EXTENSION.size(); ++i) {
-    if (fold_ascii(file_name[dot + i]) != fold_ascii(MP3_EXTENSION[i])) {
-      return false;
-    }
-  }
-  return true;
+  return dot != std::string_view::npos &&
+         holds_mp3_extension_at(file_name, dot);
 }
 
 UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields) {

@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "tag/tag_fields.h"
 
 namespace wyvo {
-
-inline constexpr std::string_view MP3_EXTENSION = ".mp3";
 
 enum class [[nodiscard]] UpdateOutcome{
     NotMp3,      // the name fails the extension test; nothing is opened

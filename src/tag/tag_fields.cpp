@@ -8,12 +8,6 @@
 namespace wyvo {
 namespace {
 
-// The bytes of `text` from `start` on; `start` is at most its size. Unlike
-// substr this cannot throw: the tool is built without exceptions.
-std::string_view from(std::string_view text, std::size_t start) {
-  return {text.data() + start, text.size() - start};
-}
-
 // The length of the character at the front of `text` in the system's code
 // page for names: two bytes after a lead byte of a double-byte code page.
 std::size_t code_page_length(std::string_view text) {

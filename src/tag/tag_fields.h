@@ -27,11 +27,9 @@ inline constexpr TextField blank_field = [] {
 }();
 
 // The text of a tag. Every field holds exactly its width, padded on the right
-// with blanks, and never a NUL, CR or LF. The identifier is no field of the
-// settings: every record begins with it.
+// with blanks, and never a NUL, CR or LF. The record begins with
+// TAG_IDENTIFIER, which is no field of the settings.
 struct TagFields {
-  static constexpr std::array<char, IDENTIFIER_WIDTH> identifier =
-      TAG_IDENTIFIER;
   TextField title = blank_field;
   TextField artist = blank_field;
   TextField album = blank_field;

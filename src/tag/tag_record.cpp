@@ -20,7 +20,7 @@ std::span<unsigned char> put(std::span<unsigned char> out,
 TagRecord build_tag_record(const TagFields& fields) {
   TagRecord record{};
   std::span<unsigned char> rest = record;
-  rest = put(rest, TagFields::identifier);
+  rest = put(rest, TAG_IDENTIFIER);
   rest = put(rest, fields.title);
   rest = put(rest, fields.artist);
   rest = put(rest, fields.album);

@@ -16,7 +16,6 @@ TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
   LineBuffer line{};
   TagFields fields;
   ASSERT_EQ(read_settings(settings, line, fields), MissingLine::None);
-  EXPECT_EQ(std::string(fields.identifier.data(), 3), "TAG");
   EXPECT_EQ(fields.title, blank_field);
   EXPECT_EQ(std::string(fields.artist.data(), 30),
             "Band" + std::string(26, ' '));
