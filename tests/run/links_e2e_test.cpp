@@ -95,8 +95,8 @@ class PosixLinksE2eTest : public StandardSettingsTest {
 
   // The rows of the two link tables below: those that give links or files
   // to another user (`root_rows`, which need root to make), or the others.
-  void listed_link_rows(bool root_rows);
-  void input_link_rows(bool root_rows);
+  void listed_link_rows(bool root_rows) const;
+  void input_link_rows(bool root_rows) const;
 
   std::string outside_;  // a folder beside the test's folder
 };
@@ -135,7 +135,7 @@ bool needs_root(const LinkRow& row) {
 // name promises, through links that belong to root or to that file's owner.
 // The owner and kind rows link into the subfolder in/; the rows that leave
 // the folder are refused whoever owns what, even when they come back in.
-void PosixLinksE2eTest::listed_link_rows(bool root_rows) {
+void PosixLinksE2eTest::listed_link_rows(bool root_rows) const {
   const LinkRow rows[] = {
       {"own link to own file", {{"x.mp3", "in/own.mp3"}}, "in/own.mp3", true},
       {"other user's link to root's file", {{"x.mp3", "in/root.mp3", true}},
@@ -516,7 +516,7 @@ struct InputLinkRow {
   std::string err;  // "" for a normal run
 };
 
-void PosixLinksE2eTest::input_link_rows(bool root_rows) {
+void PosixLinksE2eTest::input_link_rows(bool root_rows) const {
   const std::string settings = read_file("wyvo.cfg");
   const InputLinkRow rows[] = {
       {"settings: root's link to a settings file elsewhere", "wyvo.cfg",
