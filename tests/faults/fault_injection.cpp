@@ -1,33 +1,40 @@
 // A library for LD_PRELOAD that makes faults a local file system cannot make,
-// each for one named file, so that the tool's handling of them can be tested:
-//   WYVO_FAIL_CLOSE=NAME         close() of NAME fails with EIO (the file is
-//                                closed all the same, as on Linux)
-//   WYVO_FAIL_CLOSE_TIMES=N      ... for the first N closes only
+// each for one named file, so that the tool's handling of them can be tested.
+// The Windows test build wyvo_faults.exe reads the same names
+// (tests/support/windows_faults.cpp), but for those marked Linux, faults of
+// another program writing a file that the tool holds, which Windows does not
+// let happen:
+//   WYVO_FAIL_WRITE=NAME         a write of NAME fails with EIO, having
+//                                written nothing
+//   WYVO_WRITE_PART=N            ... having written its first N bytes
+//   WYVO_OTHER_APPENDS=N         ... after another program has appended N
+//                                bytes 'z' to NAME (Linux)
+//   WYVO_FAIL_CLOSE=NAME         every close of NAME fails with EIO (the file
+//                                is closed all the same, as on Linux)
+//   WYVO_FAIL_CLOSE_TIMES=N      ... the first N closes only
 //   WYVO_CLOSE_SWAP_IN=OTHER     at the first failed close, OTHER (of the same
 //                                folder) is renamed over NAME
-//   WYVO_CLOSE_APPEND=N          ... and then another writer appends N bytes
-//                                'z' to NAME
+//   WYVO_CLOSE_APPEND=N          ... and then another program appends N
+//                                bytes 'z' to NAME (Linux)
 //   WYVO_CLOSE_OVERWRITE=N       ... or overwrites NAME's last N bytes with
-//                                'z'
-//   WYVO_FAIL_PREAD_AFTER_CLOSE=1  ... and every pread() of NAME after the
-//                                failed close fails with EIO
-//   WYVO_FAIL_PREAD=NAME         pread() of NAME fails with EIO
-//   WYVO_FAIL_PWRITE=NAME        pwrite() of NAME fails with EIO, having
-//                                written nothing
-//   WYVO_PWRITE_APPEND=N         ... after another writer has appended N
-//                                bytes 'z' to NAME
+//                                'z' (Linux)
+//   WYVO_FAIL_READ=NAME          a read of NAME fails with EIO (Linux)
+//   WYVO_FAIL_READ_AFTER_CLOSE=1 every read of NAME after the failed close
+//                                fails with EIO (Linux)
 //   WYVO_SWAP_BEFORE_OPEN=NAME=OTHER
 //                                just before the first open of NAME that is
-//                                not O_PATH, OTHER is renamed over NAME
+//                                not O_PATH, OTHER is renamed over NAME (Linux)
 //   WYVO_MOVE_AT_UP=FROM=TO      around the first open of "..", the folder
 //                                FROM is renamed to TO, and back once that
 //                                open is done: a folder on the way moves
 //                                out and in again while the tool walks it
+//                                (Linux)
 // NAME is the last component of the path; everything else passes through.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -184,9 +191,9 @@ int close(int fd) {
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   using Pread = ssize_t (*)(int, void*, size_t, off_t);
   static const auto next = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
-  const char* name = std::getenv("WYVO_FAIL_PREAD");
+  const char* name = std::getenv("WYVO_FAIL_READ");
   if (name == nullptr && failed_closes > 0 &&
-      std::getenv("WYVO_FAIL_PREAD_AFTER_CLOSE") != nullptr) {
+      std::getenv("WYVO_FAIL_READ_AFTER_CLOSE") != nullptr) {
     name = std::getenv("WYVO_FAIL_CLOSE");
   }
   if (name != nullptr && last_component(path_of(fd)) == name) {
@@ -200,13 +207,18 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-  const char* name = std::getenv("WYVO_FAIL_PWRITE");
+  const char* name = std::getenv("WYVO_FAIL_WRITE");
   const std::string path = name != nullptr ? path_of(fd) : std::string();
   if (name == nullptr || last_component(path) != name) {
     return real_pwrite(fd, buffer, count, offset);
   }
-  if (const char* appended = std::getenv("WYVO_PWRITE_APPEND")) {
+  if (const char* appended = std::getenv("WYVO_OTHER_APPENDS")) {
     write_as_another_program(path, appended, Writes::AfterTheEnd, "at write");
+  }
+  // A part of the write, as a full disk takes it: a short write.
+  if (const char* part = std::getenv("WYVO_WRITE_PART")) {
+    const auto front = static_cast<size_t>(std::strtoul(part, nullptr, 10));
+    if (front > 0) return real_pwrite(fd, buffer, std::min(front, count - 1), offset);
   }
   errno = EIO;
   return -1;

@@ -1,12 +1,13 @@
 // The faults of wyvo_faults.exe, the test build of the Windows program, set
-// by the environment as tests/faults/fault_injection.cpp sets the Linux
-// build's:
+// by the environment with the names of the Linux build's fault library
+// (tests/faults/fault_injection.cpp), those that Windows lets happen:
 //   WYVO_FAIL_WRITE=NAME       a write to NAME fails, having written nothing
 //   WYVO_WRITE_PART=N          ... having written its first N bytes
-//   WYVO_FAIL_CLOSE=NAME       the first close of NAME fails (the file is
-//                              closed all the same)
-//   WYVO_CLOSE_SWAP_IN=OTHER   ... and then OTHER, a file of the current
-//                              folder, is renamed over NAME
+//   WYVO_FAIL_CLOSE=NAME       every close of NAME fails (the file is closed
+//                              all the same)
+//   WYVO_FAIL_CLOSE_TIMES=N    ... the first N closes only
+//   WYVO_CLOSE_SWAP_IN=OTHER   at the first failed close, OTHER, a file of
+//                              the current folder, is renamed over NAME
 // NAME is the file's own name, as the system gives it; case does not count.
 #include "platform/windows_faults.h"
 
@@ -39,7 +40,7 @@ bool is_named(void* file, const char* name) {
   return name[i] == '\0' && last[i] == L'\0';
 }
 
-bool close_failed_once = false;
+int failed_closes = 0;
 // The file whose failed close swaps another in, once it is closed.
 wchar_t swapped_path[MAX_PATH + 1] = {};
 
@@ -56,11 +57,12 @@ std::size_t bytes_before_write_fails(void* file, std::size_t size) {
 }
 
 bool close_fails(void* file) {
-  if (close_failed_once || !is_named(file, std::getenv("WYVO_FAIL_CLOSE"))) {
+  if (!is_named(file, std::getenv("WYVO_FAIL_CLOSE"))) return false;
+  const char* times = std::getenv("WYVO_FAIL_CLOSE_TIMES");
+  if (times != nullptr && failed_closes >= std::strtol(times, nullptr, 10)) {
     return false;
   }
-  close_failed_once = true;
-  if (std::getenv("WYVO_CLOSE_SWAP_IN") != nullptr) {
+  if (failed_closes++ == 0 && std::getenv("WYVO_CLOSE_SWAP_IN") != nullptr) {
     const DWORD length = ::GetFinalPathNameByHandleW(
         static_cast<HANDLE>(file), swapped_path, MAX_PATH, FILE_NAME_NORMALIZED);
     if (length == 0 || length > MAX_PATH) swapped_path[0] = L'\0';

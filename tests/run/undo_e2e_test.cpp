@@ -1,0 +1,158 @@
+// The undo after a failed write or close, on both systems: a file is put back
+// as it was, but only as far as it holds the tool's own bytes, and only when
+// it is still the file that was written. The faults are made on purpose: on
+// Linux by the preloaded fault library, on Windows by the test build
+// wyvo_faults.exe, with the same names (tests/faults/fault_injection.cpp).
+#include <unistd.h>
+
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/tool_runner.h"
+#include "support/windows_under_wine.h"
+
+namespace wyvo::testing {
+namespace {
+
+class UndoE2eTest : public StandardSettingsTest {};
+
+// What is renamed over f.mp3 when its close fails.
+enum class SwapIn { Nothing, File, SymbolicLink, HardLink };
+
+struct UndoRow {
+  const char* name;
+  std::string before;               // f.mp3 before the run
+  std::vector<std::string> faults;  // all for f.mp3
+  std::string after;                // f.mp3 after the run
+  // Another program writes the file the tool holds, or a link is swapped
+  // in: faults that Windows does not let happen.
+  bool linux_only = false;
+  SwapIn swap_in = SwapIn::Nothing;
+  std::string swapped_bytes{};  // of the file swapped in
+};
+
+// A failed write or close ends in "write error", and the run goes on: the
+// next file is tagged. Each row says what f.mp3 holds then.
+TEST_F(UndoE2eTest, FailedWriteOrCloseLeavesTheFileAsItWas) {
+  const std::string untagged(300, 'a');
+  const std::string tagged = bytes_with_marker_at(300, 172, "TAG");
+  const std::string appended = untagged + standard_record("T");
+  const std::string replaced = tagged.substr(0, 172) + standard_record("T");
+  const std::string z1000(1000, 'z');
+  const std::vector<std::string> fails_once = {"WYVO_FAIL_CLOSE=f.mp3",
+                                               "WYVO_FAIL_CLOSE_TIMES=1"};
+  const auto with = [](std::vector<std::string> faults,
+                       std::initializer_list<std::string> more) {
+    faults.insert(faults.end(), more.begin(), more.end());
+    return faults;
+  };
+  const std::vector<std::string> write_fails = {"WYVO_FAIL_WRITE=f.mp3"};
+  const UndoRow rows[] = {
+      // A write that fails, having written nothing or a part of the record.
+      {"append, nothing written", untagged, write_fails, untagged},
+      {"replacement, nothing written", tagged, write_fails, tagged},
+      {"append, 100 bytes written", untagged,
+       with(write_fails, {"WYVO_WRITE_PART=100"}), untagged},
+      {"replacement, 100 bytes written", tagged,
+       with(write_fails, {"WYVO_WRITE_PART=100"}), tagged},
+      // Another program's bytes, appended meanwhile, stay; as many as a
+      // record, and one more, are never taken for ours.
+      {"append, another program appends", untagged,
+       with(write_fails, {"WYVO_OTHER_APPENDS=1000"}), untagged + z1000, true},
+      {"append, another program appends a little", untagged,
+       with(write_fails, {"WYVO_OTHER_APPENDS=20"}),
+       untagged + std::string(20, 'z'), true},
+      {"append, another program appends 128 bytes", untagged,
+       with(write_fails, {"WYVO_OTHER_APPENDS=128"}),
+       untagged + std::string(128, 'z'), true},
+      {"append, another program appends 129 bytes", untagged,
+       with(write_fails, {"WYVO_OTHER_APPENDS=129"}),
+       untagged + std::string(129, 'z'), true},
+      {"replacement, another program appends", tagged,
+       with(write_fails, {"WYVO_OTHER_APPENDS=1000"}), tagged + z1000, true},
+      // A close that fails may have lost the record or not: the file is
+      // reached again and put back.
+      {"append, the close fails", untagged, fails_once, untagged},
+      {"replacement, the close fails", tagged, fails_once, tagged},
+      {"append, every close fails", untagged, {"WYVO_FAIL_CLOSE=f.mp3"},
+       untagged},
+      {"replacement, every close fails", tagged, {"WYVO_FAIL_CLOSE=f.mp3"},
+       tagged},
+      // Another file in its place is not the file written: left alone, even
+      // when it holds just what f.mp3 held after the write.
+      {"replacement, another file swapped in", tagged,
+       with(fails_once, {"WYVO_CLOSE_SWAP_IN=swap"}), replaced, false,
+       SwapIn::File, replaced},
+      {"append, a symbolic link swapped in", untagged,
+       with(fails_once, {"WYVO_CLOSE_SWAP_IN=swap"}), "", true,
+       SwapIn::SymbolicLink},
+      {"replacement, a hard link swapped in", tagged,
+       with(fails_once, {"WYVO_CLOSE_SWAP_IN=swap"}), "", true,
+       SwapIn::HardLink},
+      // Another program writes the file after the failed close.
+      {"append, another program appends after the close", untagged,
+       with(fails_once, {"WYVO_CLOSE_APPEND=1000"}), appended + z1000, true},
+      {"replacement, another program appends after the close", tagged,
+       with(fails_once, {"WYVO_CLOSE_APPEND=1000"}), tagged + z1000, true},
+      {"append, another program rewrites the record", untagged,
+       with(fails_once, {"WYVO_CLOSE_OVERWRITE=10"}),
+       appended.substr(0, appended.size() - 10) + std::string(10, 'z'), true},
+      {"replacement, another program rewrites the record", tagged,
+       with(fails_once, {"WYVO_CLOSE_OVERWRITE=10"}),
+       replaced.substr(0, replaced.size() - 10) + std::string(10, 'z'), true},
+      {"append, another program rewrites the record's last byte", untagged,
+       with(fails_once, {"WYVO_CLOSE_OVERWRITE=1"}),
+       appended.substr(0, appended.size() - 1) + "z", true},
+      {"replacement, another program rewrites the record's last byte", tagged,
+       with(fails_once, {"WYVO_CLOSE_OVERWRITE=1"}),
+       replaced.substr(0, replaced.size() - 1) + "z", true},
+      // The undo cannot read what the file holds: it is left as it is.
+      {"append, the undo cannot read the file", untagged,
+       with(fails_once, {"WYVO_FAIL_READ_AFTER_CLOSE=1"}), appended, true},
+      {"replacement, the undo cannot read the file", tagged,
+       with(fails_once, {"WYVO_FAIL_READ_AFTER_CLOSE=1"}), replaced, true},
+  };
+  const std::string outside = dir_ + "-outside";
+  const FileRemovedAtEnd outside_file(outside);
+  ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\ng.mp3 G\n"));
+  std::vector<std::string> left_out;
+  for (const UndoRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (windows_tool() && row.linux_only) {
+      left_out.emplace_back(row.name);
+      continue;
+    }
+    for (const char* name : {"swap", "f.mp3", outside.c_str()})
+      std::remove(name);
+    ASSERT_TRUE(write_file(outside, "a file outside the folder"));
+    ASSERT_TRUE(write_file("f.mp3", row.before));
+    ASSERT_TRUE(write_file("g.mp3", "g"));
+    if (row.swap_in == SwapIn::File) {
+      ASSERT_TRUE(write_file("swap", row.swapped_bytes));
+    } else if (row.swap_in == SwapIn::SymbolicLink) {
+      ASSERT_EQ(::symlink(outside.c_str(), "swap"), 0);
+    } else if (row.swap_in == SwapIn::HardLink) {
+      ASSERT_EQ(::link(outside.c_str(), "swap"), 0);
+    }
+    const RunResult result = run_tool({.faults = row.faults});
+    EXPECT_EQ(result.out,
+              report("f.mp3\nSkip file f.mp3 (write error)\ng.mp3\n", 2));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file(outside), "a file outside the folder");
+    const bool link_swapped = row.swap_in == SwapIn::SymbolicLink ||
+                              row.swap_in == SwapIn::HardLink;
+    if (!link_swapped) {
+      EXPECT_EQ(read_file("f.mp3"), row.after);
+    }
+    EXPECT_EQ(read_file("g.mp3"), "g" + standard_record("G"));
+  }
+  if (!left_out.empty()) {
+    std::cout << "rows that Windows cannot make, left out:\n";
+    for (const std::string& name : left_out) std::cout << "  " << name << "\n";
+  }
+}
+
+}  // namespace
+}  // namespace wyvo::testing
