@@ -65,7 +65,8 @@ int main() {
   char* line_at = list;
   char* const list_end = list + list_size;
   while (line_at < list_end) {
-    char* end = static_cast<char*>(std::memchr(line_at, '\n', list_end - line_at));
+    char* end =
+        static_cast<char*>(std::memchr(line_at, '\n', list_end - line_at));
     if (end == nullptr) end = list_end;
     char* line = line_at;
     std::size_t length = end - line_at;

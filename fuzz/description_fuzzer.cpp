@@ -1,6 +1,6 @@
 // Arbitrary bytes as the content of one description line.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <variant>

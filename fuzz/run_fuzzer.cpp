@@ -14,8 +14,8 @@
 #include <string>
 
 #include "invariants.h"
-#include "support/bytes.h"
 #include "run/run_driver.h"
+#include "support/bytes.h"
 
 namespace {
 

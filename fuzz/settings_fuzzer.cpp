@@ -8,8 +8,8 @@
 
 #include "input/line_reader.h"
 #include "input/settings.h"
-#include "run/report_lines.h"
 #include "invariants.h"
+#include "run/report_lines.h"
 #include "support/streams.h"
 
 namespace {
@@ -75,8 +75,8 @@ std::vector<std::string> model_contents(const std::string& stored) {
   const bool big = stored.starts_with("\xFE\xFF");
   const std::string bytes =
       stored.starts_with(mark) ? stored.substr(mark.size())
-      : little || big          ? utf8_of_utf16(std::string_view(stored).substr(2), big)
-                               : stored;
+      : little || big ? utf8_of_utf16(std::string_view(stored).substr(2), big)
+                      : stored;
   std::string filtered;
   for (const char byte : bytes) {
     if (byte == '\x1A') break;
@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   wyvo::fuzz::check_fields(fields);
   require(fields.title == wyvo::blank_field, "settings leave the title blank");
   if (read) {
-    wyvo::print_settings_echo(report, fields, wyvo::platform::NameCoding::Bytes);
+    wyvo::print_settings_echo(report, fields,
+                              wyvo::platform::NameCoding::Bytes);
   }
   wyvo::fuzz::check_record(fields);
   return 0;

@@ -46,9 +46,9 @@ std::string_view description_text(std::string_view description) {
   if (end == std::string_view::npos) return description;
   const std::string_view text = before(description, end);
   const std::string_view data = from(description, end + 1);
-  const bool multi_line =
-      std::any_of(std::begin(MULTI_LINE_MARKS), std::end(MULTI_LINE_MARKS),
-                  [&](std::string_view mark) { return data.starts_with(mark); });
+  const bool multi_line = std::any_of(
+      std::begin(MULTI_LINE_MARKS), std::end(MULTI_LINE_MARKS),
+      [&](std::string_view mark) { return data.starts_with(mark); });
   if (!multi_line) return text;
   return before(text, std::min(text.find(LINE_BREAK), text.size()));
 }

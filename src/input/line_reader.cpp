@@ -21,7 +21,8 @@ bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // `code_point` in UTF-8 into `bytes`; returns how many.
-std::size_t encode_utf8(char32_t code_point, std::array<unsigned char, 4>& bytes) {
+std::size_t encode_utf8(char32_t code_point,
+                        std::array<unsigned char, 4>& bytes) {
   if (code_point < 0x80) {
     bytes[0] = static_cast<unsigned char>(code_point);
     return 1;
@@ -63,8 +64,8 @@ void TextInput::start() {
   } else if (begins({0xFF, 0xFE, 0x00, 0x00})) {
     began_with_utf32_mark_ = true;
   } else if (begins({0xFF, 0xFE}) || begins({0xFE, 0xFF})) {
-    coding_ = ahead_[0] == 0xFF ? Coding::Utf16LittleEndian
-                                : Coding::Utf16BigEndian;
+    coding_ =
+        ahead_[0] == 0xFF ? Coding::Utf16LittleEndian : Coding::Utf16BigEndian;
     ahead_next_ = 2;
     began_with_mark_ = true;
   }

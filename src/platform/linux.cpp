@@ -88,8 +88,8 @@ ListedFile open_listed_file(const char* name, Access access,
   if (std::strchr(name, '/') != nullptr) return listed;
   const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
   // A listed name never leads a write outside its folder.
-  Attempt attempt =
-      open_following_links(name, mode | LISTED_FLAGS, LinkEnd::mp3_name(), true);
+  Attempt attempt = open_following_links(name, mode | LISTED_FLAGS,
+                                         LinkEnd::mp3_name(), true);
   if (!attempt.file.is_open()) {
     if (attempt.refused) {
       listed.status = OpenStatus::Refused;
@@ -139,9 +139,8 @@ InputOpen open_input(const char* name) {
     Component variant;
     input.error = find_case_variant(name, variant);
     if (input.error != 0) return input;
-    attempt =
-        open_following_links(variant.bytes.data(), INPUT_FLAGS,
-                             LinkEnd::named(name), false);
+    attempt = open_following_links(variant.bytes.data(), INPUT_FLAGS,
+                                   LinkEnd::named(name), false);
   }
   if (!attempt.file.is_open()) {
     input.error = attempt.error;

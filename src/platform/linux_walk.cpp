@@ -74,9 +74,10 @@ bool link_text_may_be_followed(const File& link) {
 // belong to root or to the owner of that file.
 bool follows_link_rule(const Walk& walk, const LinkEnd& end) {
   if (!S_ISREG(walk.status.st_mode)) return false;
-  const bool promised = end.kind == LinkEnd::Kind::InputName
-                            ? same_but_for_case(walk.name.view(), end.input_name)
-                            : ends_in_mp3(walk.name.view());
+  const bool promised =
+      end.kind == LinkEnd::Kind::InputName
+          ? same_but_for_case(walk.name.view(), end.input_name)
+          : ends_in_mp3(walk.name.view());
   if (!promised) return false;
   for (int i = 0; i < walk.links; ++i) {
     const uid_t owner = walk.link_owners[static_cast<std::size_t>(i)];

@@ -50,7 +50,9 @@ struct LinkEnd {
   std::string_view input_name;  // for InputName
 
   static LinkEnd mp3_name() { return {Kind::Mp3Name, {}}; }
-  static LinkEnd named(std::string_view name) { return {Kind::InputName, name}; }
+  static LinkEnd named(std::string_view name) {
+    return {Kind::InputName, name};
+  }
 };
 
 // A file opened by open_following_links, or why not.

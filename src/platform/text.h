@@ -53,7 +53,8 @@ inline constexpr std::string_view MP3_EXTENSION = ".mp3";
 
 // The length of the well-formed UTF-8 sequence at the front of `text`, or 0
 // when none starts there.
-[[nodiscard]] constexpr std::size_t utf8_sequence_length(std::string_view text) {
+[[nodiscard]] constexpr std::size_t utf8_sequence_length(
+    std::string_view text) {
   const auto byte_at = [&](std::size_t i) -> unsigned {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
   };

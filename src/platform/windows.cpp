@@ -449,8 +449,9 @@ ConsoleWindow console_window() {
   const HMODULE user32 = ::LoadLibraryW(L"user32.dll");
   if (user32 == nullptr) return ConsoleWindow::Hidden;
   using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
-  const auto is_visible = reinterpret_cast<IsWindowVisibleCall>(
-      reinterpret_cast<void (*)()>(::GetProcAddress(user32, "IsWindowVisible")));
+  const auto is_visible =
+      reinterpret_cast<IsWindowVisibleCall>(reinterpret_cast<void (*)()>(
+          ::GetProcAddress(user32, "IsWindowVisible")));
   return is_visible != nullptr && is_visible(window) != 0
              ? ConsoleWindow::Visible
              : ConsoleWindow::Hidden;
@@ -465,11 +466,11 @@ bool console_waits(HANDLE input, HANDLE output) {
                        ::GetConsoleMode(input, &mode) != 0,
                        ::GetConsoleMode(output, &mode) != 0,
                        ConsoleWindow::None};
-  console.window = waits_for_enter({console.processes, console.input_is_console,
-                                    console.output_is_console,
-                                    ConsoleWindow::Visible})
-                       ? console_window()
-                       : ConsoleWindow::None;
+  console.window =
+      waits_for_enter({console.processes, console.input_is_console,
+                       console.output_is_console, ConsoleWindow::Visible})
+          ? console_window()
+          : ConsoleWindow::None;
   return waits_for_enter(console);
 }
 

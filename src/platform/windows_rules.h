@@ -15,7 +15,8 @@ namespace wyvo::platform {
 // forms equal "C:\..." and "\\server\...". Names compare as Windows
 // compares them (regardless of case), and a trailing separator of the
 // folder counts for nothing.
-[[nodiscard]] bool lies_within(std::wstring_view folder, std::wstring_view file);
+[[nodiscard]] bool lies_within(std::wstring_view folder,
+                               std::wstring_view file);
 
 // What the console the tool runs in is like, when its run ends.
 enum class ConsoleWindow { None, Hidden, Visible };

@@ -73,17 +73,13 @@ void print_field(const Report& report, std::string_view label,
 
 }  // namespace
 
-void print_banner(const Report& report) {
-  report.print({BANNER_TEXT, "\n\n"});
-}
+void print_banner(const Report& report) { report.print({BANNER_TEXT, "\n\n"}); }
 
 void print_usage(const Report& report) {
   for (const char* line : USAGE_LINES) report.print({line});
 }
 
-void print_version(const Report& report) {
-  report.print({BANNER_TEXT, "\n"});
-}
+void print_version(const Report& report) { report.print({BANNER_TEXT, "\n"}); }
 
 void report_open_failure(const char* prefix, const char* text) {
   char line[512];

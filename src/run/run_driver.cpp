@@ -13,8 +13,8 @@
 #include "input/description_list.h"
 #include "input/line_reader.h"
 #include "input/settings.h"
-#include "platform/text.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "run/fatal_exit.h"
 #include "run/report_lines.h"
 #include "tag/mp3_file.h"
@@ -38,10 +38,9 @@ struct Word {
   std::string_view text;
   bool every_system;
 };
-constexpr Word HELP_WORDS[] = {{"--help", true}, {"-h", true},
-                               {"-?", true},     {"/?", true},
-                               {"/h", false},    {"/help", false},
-                               {"-help", false}};
+constexpr Word HELP_WORDS[] = {
+    {"--help", true}, {"-h", true},     {"-?", true},    {"/?", true},
+    {"/h", false},    {"/help", false}, {"-help", false}};
 constexpr Word VERSION_WORDS[] = {
     {"--version", true}, {"/version", false}, {"-version", false}};
 constexpr std::string_view END_OF_OPTIONS = "--";
@@ -151,7 +150,6 @@ Request request_of(int argc, const char* const* argv) {
       first.starts_with('-') || (windows && first.starts_with('/'));
   return option ? Request::UnknownOption : Request::Run;
 }
-
 
 int run_wyvo(const Report& report) {
   print_banner(report);

@@ -24,7 +24,6 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
 enum class Request { Run, Usage, Version, UnknownOption };
 [[nodiscard]] Request request_of(int argc, const char* const* argv);
 
-
 // Runs the tool once in the current directory, the console already set up:
 // reads the settings, tags every MP3 file of the description list and prints
 // the report to `report`. Returns the exit status of a normal run; a fatal

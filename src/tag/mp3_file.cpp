@@ -206,7 +206,8 @@ UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields) {
     case platform::OpenStatus::Denied:
       // A file that can still be read is one we may not write; anything
       // else is not there for us.
-      if (can_be_read(name.bytes, name.coding)) return UpdateOutcome::WriteError;
+      if (can_be_read(name.bytes, name.coding))
+        return UpdateOutcome::WriteError;
       [[fallthrough]];
     case platform::OpenStatus::NotFound:
     case platform::OpenStatus::Refused:

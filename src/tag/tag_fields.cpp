@@ -35,7 +35,7 @@ std::string_view without_cut_off_character(std::string_view text) {
   for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
     const auto byte = static_cast<unsigned char>(text[text.size() - back]);
     if (byte >= 0x80 && byte <= 0xBF) continue;  // a continuation byte
-    if (byte >= 0xC2 && byte <= 0xF4) {           // a lead byte
+    if (byte >= 0xC2 && byte <= 0xF4) {          // a lead byte
       const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
       if (length > back) return {text.data(), text.size() - back};
     }

@@ -40,10 +40,10 @@ struct TagFields {
 // Puts the front of `text` into `field`, which holds blanks: all of it when
 // it fits, else as many bytes as fit, but never part of a character. A text
 // that is well-formed UTF-8 with a byte over 0x7F (but for a character cut
-// off at its very end) is cut between its characters, and on a system whose code page for names has characters of
-// two bytes (Windows in Japanese, Chinese or Korean) any other text is cut
-// between those; any other text is cut at the field's width. Bytes of the
-// field past the cut keep their blanks.
+// off at its very end) is cut between its characters, and on a system whose
+// code page for names has characters of two bytes (Windows in Japanese, Chinese
+// or Korean) any other text is cut between those; any other text is cut at the
+// field's width. Bytes of the field past the cut keep their blanks.
 void fit_text(std::string_view text, std::span<char> field);
 
 }  // namespace wyvo

@@ -218,7 +218,8 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   // A part of the write, as a full disk takes it: a short write.
   if (const char* part = std::getenv("WYVO_WRITE_PART")) {
     const auto front = static_cast<size_t>(std::strtoul(part, nullptr, 10));
-    if (front > 0) return real_pwrite(fd, buffer, std::min(front, count - 1), offset);
+    if (front > 0)
+      return real_pwrite(fd, buffer, std::min(front, count - 1), offset);
   }
   errno = EIO;
   return -1;

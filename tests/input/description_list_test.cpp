@@ -88,15 +88,15 @@ TEST(DescriptionParserTest, EntriesOfBothFormsAreTakenByteForByte) {
 // the title.
 TEST(DescriptionParserTest, DescriptionEndsWhereAnotherProgramsDataBegins) {
   const EntryCase cases[] = {
-      {"multi-line", "a.mp3 Intro\\nThe long story\x04\xC2", "a.mp3",
-       "Intro"},
+      {"multi-line", "a.mp3 Intro\\nThe long story\x04\xC2", "a.mp3", "Intro"},
       {"multi-line, blank first line", "a.mp3 \\n\\n\x04\xC2", "a.mp3", ""},
       {"multi-line of one line", "a.mp3 Just one line\x04\xC2", "a.mp3",
        "Just one line"},
-      {"the mark in UTF-8", "a.mp3 Intro\\nMore\x04\xC3\x82", "a.mp3",
-       "Intro"},
-      {"another program's data alone", "a.mp3 \x04" "A0000000000013", "a.mp3",
-       ""},
+      {"the mark in UTF-8", "a.mp3 Intro\\nMore\x04\xC3\x82", "a.mp3", "Intro"},
+      {"another program's data alone",
+       "a.mp3 \x04"
+       "A0000000000013",
+       "a.mp3", ""},
       {"another program's data after a description",
        "a.mp3 Song\x04Xdata\\nmore", "a.mp3", "Song"},
       {"\\n without the mark is two bytes", "a.mp3 C:\\new folder", "a.mp3",

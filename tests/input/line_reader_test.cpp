@@ -130,24 +130,39 @@ TEST(LineReaderTest, Utf16IsReadAsUtf8) {
   std::string a_zhe150 = "a";
   a_zhe150 += repeat(150, zhe);
   const ReaderCase cases[] = {
-      {"little-endian, CR LF", utf16_with_mark("a " + zhe + "\r\nb\r\n"),
+      {"little-endian, CR LF",
+       utf16_with_mark("a " + zhe + "\r\nb\r\n"),
        {{"a " + zhe + "\n", "a " + zhe}, {"b\n", "b"}}},
-      {"big-endian", utf16_with_mark("x " + zhe + "\n", true),
+      {"big-endian",
+       utf16_with_mark("x " + zhe + "\n", true),
        {{"x " + zhe + "\n", "x " + zhe}}},
-      {"a pair of surrogates", utf16_with_mark("\xF0\x9F\x98\x80\n"),
+      {"a pair of surrogates",
+       utf16_with_mark("\xF0\x9F\x98\x80\n"),
        {{"\xF0\x9F\x98\x80\n", "\xF0\x9F\x98\x80"}}},
-      {"an unpaired high surrogate", le_mark + std::string("\x00\xD8" "a\0", 4),
+      {"an unpaired high surrogate",
+       le_mark + std::string("\x00\xD8"
+                             "a\0",
+                             4),
        {{replacement + "a", replacement + "a"}}},
-      {"a low surrogate alone", le_mark + std::string("\x00\xDC" "a\0", 4),
+      {"a low surrogate alone",
+       le_mark + std::string("\x00\xDC"
+                             "a\0",
+                             4),
        {{replacement + "a", replacement + "a"}}},
-      {"a high surrogate last", le_mark + std::string("a\0\x00\xD8", 4),
+      {"a high surrogate last",
+       le_mark + std::string("a\0\x00\xD8", 4),
        {{"a" + replacement, "a" + replacement}}},
-      {"an odd last byte", le_mark + std::string("a\0b", 3),
+      {"an odd last byte",
+       le_mark + std::string("a\0b", 3),
        {{"a" + replacement, "a" + replacement}}},
       {"the mark alone", le_mark, {}},
-      {"0x1A ends the text", utf16_with_mark("ab\x1A" "cd\n"), {{"ab", "ab"}}},
+      {"0x1A ends the text",
+       utf16_with_mark("ab\x1A"
+                       "cd\n"),
+       {{"ab", "ab"}}},
       // 301 bytes in UTF-8: the first piece ends inside the 127th letter.
-      {"a line longer than a piece", utf16_with_mark(a_zhe150 + "\n"),
+      {"a line longer than a piece",
+       utf16_with_mark(a_zhe150 + "\n"),
        {{a_zhe150.substr(0, 254), a_zhe150.substr(0, 254)},
         {a_zhe150.substr(254) + "\n", a_zhe150.substr(254)}}},
   };
@@ -164,7 +179,10 @@ TEST(LineReaderTest, Utf16IsReadAsUtf8) {
 // UTF-32 is refused; FF FE 00 00 is its mark, not the UTF-16 of U+0000.
 TEST(LineReaderTest, Utf32IsRefused) {
   EXPECT_TRUE(input_from(std::string("\xFF\xFE\0\0a\0\0\0", 8)).holds_utf32());
-  EXPECT_FALSE(input_from(std::string("\xFF\xFE" "a\0", 4)).holds_utf32());
+  EXPECT_FALSE(input_from(std::string("\xFF\xFE"
+                                      "a\0",
+                                      4))
+                   .holds_utf32());
   EXPECT_FALSE(input_from("abcd").holds_utf32());
 }
 

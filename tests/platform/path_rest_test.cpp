@@ -10,10 +10,10 @@ namespace {
 
 struct RestRow {
   const char* name;
-  std::vector<std::string> texts;  // put in front in turn, the first first
+  std::vector<std::string> texts;       // put in front in turn, the first first
   std::vector<std::string> components;  // taken to the end, when any
-  int put_error = 0;   // of the last put
-  int take_error = 0;  // of the first take
+  int put_error = 0;                    // of the last put
+  int take_error = 0;                   // of the first take
 };
 
 // The path a walk has still to take: an empty component stands between two
@@ -27,13 +27,20 @@ TEST(PathRestTest, ComponentsAndBounds) {
       {"a trailing slash", {"a/"}, {"a", ""}},
       {"a text in front of the rest", {"x/y", "l1/l2"}, {"l1", "l2", "x", "y"}},
       {"exactly PATH_MAX bytes", {std::string(PATH_MAX, 'a')}, {}, 0},
-      {"one byte past PATH_MAX", {std::string(PATH_MAX + 1, 'a')}, {},
+      {"one byte past PATH_MAX",
+       {std::string(PATH_MAX + 1, 'a')},
+       {},
        ENAMETOOLONG},
       {"PATH_MAX with the joint", {"b", std::string(PATH_MAX - 2, 'a')}, {}, 0},
       {"one past PATH_MAX with the joint",
-       {"b", std::string(PATH_MAX - 1, 'a')}, {}, ENAMETOOLONG},
+       {"b", std::string(PATH_MAX - 1, 'a')},
+       {},
+       ENAMETOOLONG},
       {"a component of NAME_MAX bytes", {name_max + "/x"}, {name_max, "x"}},
-      {"a component of NAME_MAX + 1 bytes", {name_max + "n/x"}, {}, 0,
+      {"a component of NAME_MAX + 1 bytes",
+       {name_max + "n/x"},
+       {},
+       0,
        ENAMETOOLONG},
   };
   for (const RestRow& row : rows) {

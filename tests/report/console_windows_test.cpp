@@ -30,10 +30,12 @@ TEST(ConsoleReportTest, PiecesAreConvertedFromTheirCodingAndFiltered) {
       {"bytes are ANSI", "\x80 \x9C", NameCoding::Bytes, u"\u20AC \u0153"},
       {"OEM", "caf\x82.mp3", NameCoding::Oem, u"caf\u00E9.mp3"},
       {"UTF-8", "\xE6\x97\xA5", NameCoding::Utf8, u"\u65E5"},
-      {"C0 controls and DEL", "a\x01\x1B[2K\x7F", NameCoding::Ansi,
-       u"a??[2K?"},
+      {"C0 controls and DEL", "a\x01\x1B[2K\x7F", NameCoding::Ansi, u"a??[2K?"},
       {"a C1 control once converted", "\x81\x8D", NameCoding::Ansi, u"??"},
-      {"a C1 control in UTF-8", "\xC2\x9B" "31m", NameCoding::Utf8, u"?31m"},
+      {"a C1 control in UTF-8",
+       "\xC2\x9B"
+       "31m",
+       NameCoding::Utf8, u"?31m"},
   };
   const Report report(stdout, true, true, collect);
   for (const auto& row : rows) {

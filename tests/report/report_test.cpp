@@ -29,12 +29,21 @@ TEST(ReportTest, Utf8SequencesAreWellFormedOrNone) {
     std::string_view bytes;
     std::size_t length;
   } rows[] = {
-      {"a", 1},           {"\xC2\x80", 2},     {"\xC2", 0},
-      {"\xC1\xBF", 0},    {"\xE0\xA0\x80", 3}, {"\xE0\x9F\x80", 0},
-      {"\xED\x9F\xBF", 3}, {"\xED\xA0\x80", 0}, {"\xF0\x90\x80\x80", 4},
-      {"\xF4\x90\x80\x80", 0}, {"\xF5\x80\x80\x80", 0}, {"\x9B", 0},
+      {"a", 1},
+      {"\xC2\x80", 2},
+      {"\xC2", 0},
+      {"\xC1\xBF", 0},
+      {"\xE0\xA0\x80", 3},
+      {"\xE0\x9F\x80", 0},
+      {"\xED\x9F\xBF", 3},
+      {"\xED\xA0\x80", 0},
+      {"\xF0\x90\x80\x80", 4},
+      {"\xF4\x90\x80\x80", 0},
+      {"\xF5\x80\x80\x80", 0},
+      {"\x9B", 0},
       // A later byte that is no continuation ends it: ESC is never inside.
-      {"\xE2\x80\x1B", 0}, {"\xF0\x90\x80\x1B", 0},
+      {"\xE2\x80\x1B", 0},
+      {"\xF0\x90\x80\x1B", 0},
       // Below F0's range: an overlong form, no sequence.
       {"\xF0\x8F\xBF\xBF", 0},
       // The last letter of two bytes (NKo).

@@ -116,9 +116,9 @@ struct Link {
 
 struct LinkRow {
   const char* name;
-  std::vector<Link> links;  // made in order; x.mp3 is listed
-  std::string file;         // the regular file at the end, "" for none
-  bool tagged;              // the file gets the record
+  std::vector<Link> links;          // made in order; x.mp3 is listed
+  std::string file;                 // the regular file at the end, "" for none
+  bool tagged;                      // the file gets the record
   bool file_theirs = false;         // owned by the other user (group 0)
   Special special = Special::None;  // made at in/special
   int chain = 0;  // instead: x.mp3 and chain - 1 more links to in/root.mp3
@@ -138,62 +138,107 @@ bool needs_root(const LinkRow& row) {
 void PosixLinksE2eTest::listed_link_rows(bool root_rows) const {
   const LinkRow rows[] = {
       {"own link to own file", {{"x.mp3", "in/own.mp3"}}, "in/own.mp3", true},
-      {"other user's link to root's file", {{"x.mp3", "in/root.mp3", true}},
-       "in/root.mp3", false},
+      {"other user's link to root's file",
+       {{"x.mp3", "in/root.mp3", true}},
+       "in/root.mp3",
+       false},
       {"other user's link to that user's file",
-       {{"x.mp3", "in/theirs.mp3", true}}, "in/theirs.mp3", true, true},
-      {"root's link to other user's file", {{"x.mp3", "in/theirs.mp3"}},
-       "in/theirs.mp3", true, true},
+       {{"x.mp3", "in/theirs.mp3", true}},
+       "in/theirs.mp3",
+       true,
+       true},
+      {"root's link to other user's file",
+       {{"x.mp3", "in/theirs.mp3"}},
+       "in/theirs.mp3",
+       true,
+       true},
       {"other user's link in the middle of root's chain",
-       {{"mid", "in/root.mp3", true}, {"x.mp3", "mid"}}, "in/root.mp3", false},
+       {{"mid", "in/root.mp3", true}, {"x.mp3", "mid"}},
+       "in/root.mp3",
+       false},
       {"chain through other user's folder link",
-       {{"folder", "in", true}, {"x.mp3", "folder/root.mp3"}}, "in/root.mp3",
+       {{"folder", "in", true}, {"x.mp3", "folder/root.mp3"}},
+       "in/root.mp3",
        false},
       {"chain through root's folder link, up and back",
-       {{"folder", "in"}, {"x.mp3", "./folder/../in/root.mp3"}}, "in/root.mp3",
+       {{"folder", "in"}, {"x.mp3", "./folder/../in/root.mp3"}},
+       "in/root.mp3",
        true},
-      {"down, up and down again", {{"x.mp3", "in/../in/root.mp3"}},
-       "in/root.mp3", true},
+      {"down, up and down again",
+       {{"x.mp3", "in/../in/root.mp3"}},
+       "in/root.mp3",
+       true},
       {"chain of 40 links", {}, "in/root.mp3", true, false, Special::None, 40},
-      {"chain of 41 links", {}, "in/root.mp3", false, false, Special::None,
-       41},
-      {"own link to own file of another kind", {{"x.mp3", "in/.bashrc"}},
-       "in/.bashrc", false},
+      {"chain of 41 links", {}, "in/root.mp3", false, false, Special::None, 41},
+      {"own link to own file of another kind",
+       {{"x.mp3", "in/.bashrc"}},
+       "in/.bashrc",
+       false},
       {"own link to a data file", {{"x.mp3", "in/t.dat"}}, "in/t.dat", false},
       {"chain whose last link ends at another kind",
-       {{"mid.mp3", "in/t.dat"}, {"x.mp3", "mid.mp3"}}, "in/t.dat", false},
-      {"link to a name that goes on after mp3", {{"x.mp3", "in/x.mp3rc"}},
-       "in/x.mp3rc", false},
+       {{"mid.mp3", "in/t.dat"}, {"x.mp3", "mid.mp3"}},
+       "in/t.dat",
+       false},
+      {"link to a name that goes on after mp3",
+       {{"x.mp3", "in/x.mp3rc"}},
+       "in/x.mp3rc",
+       false},
       {"link to an MP3 name in other case in a subfolder",
-       {{"x.mp3", "in/s/x.Mp3"}}, "in/s/x.Mp3", true},
-      {"link to a FIFO", {{"x.mp3", "in/special"}}, "", false, false,
+       {{"x.mp3", "in/s/x.Mp3"}},
+       "in/s/x.Mp3",
+       true},
+      {"link to a FIFO",
+       {{"x.mp3", "in/special"}},
+       "",
+       false,
+       false,
        Special::Fifo},
-      {"link to a folder", {{"x.mp3", "in/special"}}, "", false, false,
+      {"link to a folder",
+       {{"x.mp3", "in/special"}},
+       "",
+       false,
+       false,
        Special::Folder},
-      {"link to a file, with a trailing slash", {{"x.mp3", "in/root.mp3/"}},
-       "in/root.mp3", false},
+      {"link to a file, with a trailing slash",
+       {{"x.mp3", "in/root.mp3/"}},
+       "in/root.mp3",
+       false},
       {"link loop", {{"loop", "x.mp3"}, {"x.mp3", "loop"}}, "", false},
       // Out of the folder, whoever owns what.
-      {"own absolute link to own MP3 outside", {{"x.mp3", "{out}/own.mp3"}},
-       "{out}/own.mp3", false},
-      {"relative link into another album", {{"x.mp3", "../{base}/keep.mp3"}},
-       "{out}/keep.mp3", false},
+      {"own absolute link to own MP3 outside",
+       {{"x.mp3", "{out}/own.mp3"}},
+       "{out}/own.mp3",
+       false},
+      {"relative link into another album",
+       {{"x.mp3", "../{base}/keep.mp3"}},
+       "{out}/keep.mp3",
+       false},
       {"absolute link to a file of the folder itself",
-       {{"x.mp3", "{here}/in/root.mp3"}}, "in/root.mp3", false},
-      {"out and back in", {{"x.mp3", "../{self}/in/root.mp3"}}, "in/root.mp3",
+       {{"x.mp3", "{here}/in/root.mp3"}},
+       "in/root.mp3",
+       false},
+      {"out and back in",
+       {{"x.mp3", "../{self}/in/root.mp3"}},
+       "in/root.mp3",
        false},
       {"folder link up -> .. in the middle",
-       {{"up", ".."}, {"x.mp3", "up/{self}/in/root.mp3"}}, "in/root.mp3",
+       {{"up", ".."}, {"x.mp3", "up/{self}/in/root.mp3"}},
+       "in/root.mp3",
        false},
       {"a link on the way climbs out",
        {{"mid", "../{self}/in/root.mp3"}, {"x.mp3", "in/../mid"}},
-       "in/root.mp3", false},
+       "in/root.mp3",
+       false},
       {"link to a file of the folder through /proc/self",
-       {{"x.mp3", "/proc/self/cwd/real.mp3"}}, "", false},
+       {{"x.mp3", "/proc/self/cwd/real.mp3"}},
+       "",
+       false},
       {"link to a device", {{"x.mp3", "/dev/zero"}}, "", false},
       // The text is absolute, whatever the folder holds under that path.
       {"absolute link whose path the folder also holds",
-       {{"x.mp3", "/in/root.mp3"}}, "in/root.mp3", false},
+       {{"x.mp3", "/in/root.mp3"}},
+       "in/root.mp3",
+       false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Linked\n"));
   for (const LinkRow& row : rows) {
@@ -259,14 +304,16 @@ TEST_F(PosixLinksE2eTest, UnpackedAlbumsLinksOutAreRefused) {
   std::filesystem::create_directories(staging + "/common");
   ASSERT_TRUE(write_file(staging + "/common/wyvo.cfg", read_file("wyvo.cfg")));
   ASSERT_TRUE(write_file(album + "/disc2/04.mp3", "four"));
-  ASSERT_TRUE(link("../../" + std::filesystem::path(outside_).filename().string() +
+  ASSERT_TRUE(link("../../" +
+                       std::filesystem::path(outside_).filename().string() +
                        "/01-keep.mp3",
                    album + "/02.mp3"));
   ASSERT_TRUE(link(state, album + "/03.mp3"));
   ASSERT_TRUE(link("disc2/04.mp3", album + "/04.mp3"));
   ASSERT_TRUE(link("../common/wyvo.cfg", album + "/wyvo.cfg"));
-  ASSERT_TRUE(write_file(album + "/descript.ion", "02.mp3 Two\n03.mp3 Three\n"
-                                                  "04.mp3 Four\n"));
+  ASSERT_TRUE(write_file(album + "/descript.ion",
+                         "02.mp3 Two\n03.mp3 Three\n"
+                         "04.mp3 Four\n"));
   const std::string archive = outside_ + "/album.tar";
   ASSERT_EQ(std::system(("tar -C '" + staging +
                          "' --owner=+65534 --group=+65534 -cf '" + archive +
@@ -315,7 +362,8 @@ TEST_F(PosixLinksE2eTest, LongLinkTextsEndTheWalkSoon) {
   const RunResult result = run_tool(
       {.trace_to = log, .trace_calls = "open,openat,fstat,readlinkat"});
   std::string entries;
-  for (int i = 0; i < 20; ++i) entries += "x.mp3\nSkip file x.mp3 (not found)\n";
+  for (int i = 0; i < 20; ++i)
+    entries += "x.mp3\nSkip file x.mp3 (not found)\n";
   EXPECT_EQ(result.out, report(entries, 20));
   const std::string calls = read_file(log);
   const auto lines = std::count(calls.begin(), calls.end(), '\n');
@@ -351,19 +399,25 @@ TEST_F(PosixLinksE2eTest, WalkBoundsHoldAtTheirEdges) {
   };
   const BoundRow rows[] = {
       {"1,024 components", {{"x.mp3", steps + "real.mp3"}}, true},
-      {"1,025 components", {{"l1", steps + "real.mp3"}, {"x.mp3", "l1"}},
+      {"1,025 components",
+       {{"l1", steps + "real.mp3"}, {"x.mp3", "l1"}},
        false},
       {"a component of 255 bytes",
-       {{c255.c_str(), "real.mp3"}, {"x.mp3", c255}}, true},
-      {"a component of 300 bytes",
-       {{"x.mp3", std::string(300, 'c') + "/real.mp3"}}, false},
-      {"4,096 bytes left to walk", {{"l2", to_self(11)}, {"x.mp3", rest}},
+       {{c255.c_str(), "real.mp3"}, {"x.mp3", c255}},
        true},
-      {"4,098 bytes left to walk", {{"l2", to_self(12)}, {"x.mp3", rest}},
+      {"a component of 300 bytes",
+       {{"x.mp3", std::string(300, 'c') + "/real.mp3"}},
+       false},
+      {"4,096 bytes left to walk",
+       {{"l2", to_self(11)}, {"x.mp3", rest}},
+       true},
+      {"4,098 bytes left to walk",
+       {{"l2", to_self(12)}, {"x.mp3", rest}},
        false},
       // Past the buffer by far: a walk without the bound would overrun it.
       {"5,598 bytes left to walk",
-       {{"l2", repeat(11, long_step) + "."}, {"x.mp3", rest}}, false},
+       {{"l2", repeat(11, long_step) + "."}, {"x.mp3", rest}},
+       false},
   };
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 Bound\n"));
   for (const BoundRow& row : rows) {
@@ -540,8 +594,8 @@ void PosixLinksE2eTest::input_link_rows(bool root_rows) const {
        "Error open descript.ion: Permission denied\n"},
       {"settings: link loop", "wyvo.cfg", "wyvo.cfg", false, AtEnd::Nothing,
        "Error open wyvo.cfg: Too many levels of symbolic links\n"},
-      {"list: dangling link", "descript.ion", "nowhere", false,
-       AtEnd::Nothing, "Error open descript.ion: No such file or directory\n"},
+      {"list: dangling link", "descript.ion", "nowhere", false, AtEnd::Nothing,
+       "Error open descript.ion: No such file or directory\n"},
       // procfs's links stand for objects, not for their texts.
       {"list in other case: own link to a list elsewhere", "DESCRIPT.ION",
        "{out}/lists/descript.ion", false, AtEnd::File, ""},
@@ -574,8 +628,7 @@ void PosixLinksE2eTest::input_link_rows(bool root_rows) const {
     } else if (row.at_end == AtEnd::Folder) {
       ASSERT_EQ(::mkdir(target.c_str(), 0777), 0);
     }
-    ASSERT_TRUE(
-        link(target, row.input, row.theirs ? OTHER_USER : ::geteuid()));
+    ASSERT_TRUE(link(target, row.input, row.theirs ? OTHER_USER : ::geteuid()));
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);
     if (row.err.empty()) {

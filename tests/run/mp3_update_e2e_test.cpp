@@ -118,17 +118,18 @@ TEST_F(Mp3UpdateE2eTest, WindowsReadOnlyOrHeldFileIsLeftAlone) {
   EXPECT_EQ(read_file("ro.mp3"), "keep");
 
   for (const bool sharing : {false, true}) {
-    SCOPED_TRACE(sharing ? "another program writes it" : "held sharing nothing");
+    SCOPED_TRACE(sharing ? "another program writes it"
+                         : "held sharing nothing");
     ASSERT_TRUE(write_file("held.mp3", "held"));
     std::FILE* holder = hold_open_as_windows("held.mp3", sharing);
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(write_file("descript.ion", "held.mp3 B\n"));
     const RunResult held = run_tool();
     ::pclose(holder);
-    EXPECT_EQ(held.out, report(std::string("held.mp3\nSkip file held.mp3 (") +
-                                   (sharing ? "write error" : "not found") +
-                                   ")\n",
-                               1));
+    EXPECT_EQ(held.out,
+              report(std::string("held.mp3\nSkip file held.mp3 (") +
+                         (sharing ? "write error" : "not found") + ")\n",
+                     1));
     EXPECT_EQ(read_file("held.mp3"), "held");
   }
 }

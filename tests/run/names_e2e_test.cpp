@@ -24,7 +24,7 @@ struct NameRow {
   // the code page `made_in` ("acp", "oem", "utf8"); nullptr for none.
   std::string file;
   const char* made_in;
-  bool tagged;             // by the POSIX build
+  bool tagged;  // by the POSIX build
   bool tagged_on_windows;
   const char* locale = "";  // under wine: "" every locale, else just this one
   // Under wine, in place of `file`: a file on the Linux side, such as a/b.mp3.
@@ -38,13 +38,13 @@ TEST_F(NamesE2eTest, ListedNameReachesItsFileByTheSystemsRules) {
        "a/b.mp3"},
       {"a drive", "c:x.mp3", false, "c:x.mp3", nullptr, true, false, "",
        "c:x.mp3"},
-      {"an NTFS stream", "x.mp3:hidden.mp3", false, "x.mp3:hidden.mp3",
-       nullptr, true, false, "", "x.mp3:hidden.mp3"},
+      {"an NTFS stream", "x.mp3:hidden.mp3", false, "x.mp3:hidden.mp3", nullptr,
+       true, false, "", "x.mp3:hidden.mp3"},
       {"a trailing blank", "t.mp3 ", false, "t.mp3", "acp", false, true},
       {"a device name", "nul.mp3", false, "", nullptr, false, false},
       {"the console's name", "con.mp3", false, "", nullptr, false, false},
-      {"UTF-8 after a byte order mark", japanese, true, japanese, "utf8",
-       true, true},
+      {"UTF-8 after a byte order mark", japanese, true, japanese, "utf8", true,
+       true},
       {"UTF-8 without a mark", japanese, false, japanese, "utf8", true, true},
       // 0x82 is a low quote in Windows-1252 and e acute in code page 437.
       {"an OEM code page name", "caf\x82.mp3", false, "caf\x82.mp3", "oem",
@@ -54,8 +54,8 @@ TEST_F(NamesE2eTest, ListedNameReachesItsFileByTheSystemsRules) {
       // Russian: ANSI 1251 (Total Commander), OEM 866 (Far Manager).
       {"a CP1251 name", "\xEF\xE5\xF1\xED\xFF.mp3", false,
        "\xEF\xE5\xF1\xED\xFF.mp3", "acp", true, true, "ru"},
-      {"a CP866 name, by the OEM code page", "\xAF\xA5\xE1\xAD\xEF.mp3",
-       false, "\xAF\xA5\xE1\xAD\xEF.mp3", "oem", true, true, "ru"},
+      {"a CP866 name, by the OEM code page", "\xAF\xA5\xE1\xAD\xEF.mp3", false,
+       "\xAF\xA5\xE1\xAD\xEF.mp3", "oem", true, true, "ru"},
       // Japanese: Shift-JIS, where 0x5C is the second byte of many letters.
       {"Shift-JIS with a 0x5C second byte", "\x83\x5C\x83\x93\x83\x4F.mp3",
        false, "\x83\x5C\x83\x93\x83\x4F.mp3", "acp", true, true, "ja"},
@@ -140,7 +140,7 @@ TEST_F(NamesE2eTest, Utf16ListReachesFilesOfAnyLetters) {
 TEST_F(NamesE2eTest, WindowsFarListsNamesShowInOemOnceOneReachedItsFile) {
   ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
   if (wine_locale() != "ru") return;  // a row of the Russian pass
-  const std::string kino = "01 \x8A\xA8\xAD\xAE.mp3";       // in CP866
+  const std::string kino = "01 \x8A\xA8\xAD\xAE.mp3";        // in CP866
   const std::string pesnya = "02 \x8F\xA5\xE1\xAD\xEF.mp3";  // reaches none
   ASSERT_TRUE(make_file_as_the_system_does(kino, "oem", "audio"));
   ASSERT_TRUE(write_file("05-plain.mp3", "audio"));

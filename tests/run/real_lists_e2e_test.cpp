@@ -40,7 +40,7 @@ struct OtherCaseRow {
   const char* name;
   std::vector<std::string> lists;  // each holds "x.mp3 <its name>"
   std::string err;                 // "" for a run that reads the first list
-  bool posix_only = false;  // a Windows folder cannot hold these lists
+  bool posix_only = false;         // a Windows folder cannot hold these lists
 };
 
 // Names differ from descript.ion only in the case of ASCII letters: the one
@@ -87,13 +87,13 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
 
 struct Utf16Row {
   const char* name;
-  std::string settings;      // "" for the standard settings
-  const char* list_name;     // nullptr: no list at all
+  std::string settings;   // "" for the standard settings
+  const char* list_name;  // nullptr: no list at all
   std::string list;
-  std::string err;           // "" for a normal run
+  std::string err;        // "" for a normal run
   std::string entries{};  // for a normal run
   unsigned count = 0;
-  std::string title{};    // x.mp3's record then has this title
+  std::string title{};  // x.mp3's record then has this title
 };
 
 // Notepad's "Unicode" and Total Commander's lists of letters beyond the ANSI
@@ -104,7 +104,8 @@ struct Utf16Row {
 // ever.
 TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
   const std::string settings = read_file("wyvo.cfg");
-  const std::string utf32 = ": text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)\n";
+  const std::string utf32 =
+      ": text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)\n";
   const std::string replacement = "\xEF\xBF\xBD";
   const std::string zhe = "\xD0\x96";
   const std::string long_title = "a" + repeat(150, zhe);
@@ -120,7 +121,9 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
        "x.mp3\n", 1, "One"},
       {"list with an unpaired surrogate", "", "descript.ion",
        "\xFF\xFE" + utf16_with_mark("x.mp3 a").substr(2) +
-           std::string("\x00\xD8" "b\0\n\0", 6),
+           std::string("\x00\xD8"
+                       "b\0\n\0",
+                       6),
        "", "x.mp3\n", 1, "a" + replacement + "b"},
       {"list with an odd last byte", "", "descript.ion",
        utf16_with_mark("x.mp3 a").substr(0) + "b", "", "x.mp3\n", 1,
@@ -134,11 +137,12 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
       {"settings, UTF-32", std::string("\xFF\xFE\0\0", 4) + "TAG\n", nullptr,
        "", "Error open wyvo.cfg" + utf32},
       {"list, UTF-32", "", "descript.ion",
-       std::string("\xFF\xFE\0\0x\0\0\0", 8), "Error open descript.ion" + utf32},
+       std::string("\xFF\xFE\0\0x\0\0\0", 8),
+       "Error open descript.ion" + utf32},
       {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n", "",
        "x.mp3\n", 1, "\xFF\xFE"},
-      {"FF FE as the list's bytes 1 and 2", "", "descript.ion",
-       "x\xFF\xFE y\n", "", "x\xFF\xFE\nSkip file x\xFF\xFE (not Mp3)\n", 0},
+      {"FF FE as the list's bytes 1 and 2", "", "descript.ion", "x\xFF\xFE y\n",
+       "", "x\xFF\xFE\nSkip file x\xFF\xFE (not Mp3)\n", 0},
       {"FF alone first in the list", "", "descript.ion", "\xFF\n", "",
        "\xFF\nSkip file \xFF (not Mp3)\n", 0},
       {"FE alone first in the settings", "\xFE\n" + settings.substr(4),
@@ -148,8 +152,8 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
   for (const Utf16Row& row : rows) {
     SCOPED_TRACE(row.name);
     clear_folder(".", {});
-    ASSERT_TRUE(write_file("wyvo.cfg", row.settings.empty() ? settings
-                                                            : row.settings));
+    ASSERT_TRUE(
+        write_file("wyvo.cfg", row.settings.empty() ? settings : row.settings));
     if (row.list_name != nullptr) {
       ASSERT_TRUE(write_file(row.list_name, row.list));
     }
@@ -160,8 +164,9 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
       EXPECT_EQ(result.out, report(row.entries, row.count));
       EXPECT_EQ(result.exit_status, 0);
       EXPECT_EQ(read_file("x.mp3"),
-                row.count == 0 ? old
-                               : old.substr(0, 172) + standard_record(row.title));
+                row.count == 0
+                    ? old
+                    : old.substr(0, 172) + standard_record(row.title));
     } else {
       EXPECT_EQ(result.out, banner());
       EXPECT_EQ(result.exit_status, 1);
@@ -175,8 +180,9 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
 TEST_F(RealListsE2eTest, SettingsInUtf16AreReadAsUtf8) {
   const std::string ya = "\xD0\xAF";
   const std::string artist = repeat(16, ya);  // 32 bytes: one letter too many
-  ASSERT_TRUE(write_file("wyvo.cfg", utf16_with_mark("TAG\r\n\r\n" + artist +
-                                                     "\r\nLive\r\n1999\r\nDemo\r\n")));
+  ASSERT_TRUE(
+      write_file("wyvo.cfg", utf16_with_mark("TAG\r\n\r\n" + artist +
+                                             "\r\nLive\r\n1999\r\nDemo\r\n")));
   ASSERT_TRUE(write_file("descript.ion", "x.mp3 T\n"));
   ASSERT_TRUE(write_file("x.mp3", ""));
   const RunResult result = run_tool();
@@ -202,14 +208,16 @@ TEST_F(RealListsE2eTest, TitlesAreCutAtACharacter) {
   const std::string a = "\x82\xA0";  // Hiragana A in Shift-JIS
   const bool japanese = windows_tool() && wine_locale() == "ja";
   const CutRow rows[] = {
-      {"UTF-8, a two-byte letter at the cut",
-       std::string(29, 'x') + "\xC3\xA9", std::string(29, 'x')},
+      {"UTF-8, a two-byte letter at the cut", std::string(29, 'x') + "\xC3\xA9",
+       std::string(29, 'x')},
       {"Shift-JIS of 31 bytes", "a" + repeat(15, a),
        japanese ? "a" + repeat(14, a) : "a" + repeat(14, a) + "\x82"},
       {"Shift-JIS of exactly 30 bytes", repeat(15, a), repeat(15, a)},
       // 93 FA is one character, though FA may also begin one.
       {"Shift-JIS whose second byte can lead",
-       repeat(28, "x") + "\x93\xFA" "a", repeat(28, "x") + "\x93\xFA"},
+       repeat(28, "x") + "\x93\xFA"
+                         "a",
+       repeat(28, "x") + "\x93\xFA"},
   };
   for (const CutRow& row : rows) {
     SCOPED_TRACE(row.name);

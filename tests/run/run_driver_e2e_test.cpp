@@ -110,7 +110,8 @@ TEST_F(RunDriverE2eTest, LogOfBothStreamsHoldsTheLinesInTheOrderOfTheRun) {
     if (row.list) {
       ASSERT_TRUE(write_file("descript.ion", ""));
     }
-    const RunResult result = run_tool({.stdout_to = StdoutTo::SharedWithStderr});
+    const RunResult result =
+        run_tool({.stdout_to = StdoutTo::SharedWithStderr});
     EXPECT_EQ(result.out, row.log);
     EXPECT_EQ(result.exit_status, 1);
   }
@@ -191,7 +192,8 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
     if (does == Job) {
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.exit_status, 0);
-      EXPECT_EQ(result.out, report("a.txt\nSkip file a.txt (not Mp3)\nb.mp3\n", 1));
+      EXPECT_EQ(result.out,
+                report("a.txt\nSkip file a.txt (not Mp3)\nb.mp3\n", 1));
       EXPECT_EQ(read_file("b.mp3"), old.substr(0, 172) + standard_record("y"));
       continue;
     }
@@ -218,7 +220,8 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
       std::istringstream opens(read_file(log));
       for (std::string line; std::getline(opens, line);) {
         EXPECT_TRUE(line.find("\"/") != std::string::npos) << line;
-        for (const char* name : {"wyvo.cfg", "descript.ion", "b.mp3", "\".\""}) {
+        for (const char* name :
+             {"wyvo.cfg", "descript.ion", "b.mp3", "\".\""}) {
           EXPECT_EQ(line.find(name), std::string::npos) << line;
         }
       }

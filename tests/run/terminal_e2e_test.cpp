@@ -48,9 +48,10 @@ class TerminalE2eTest : public ToolTest {
        "0;t.mp3",
        "???0;t.mp3", false},
       // An 8-bit terminal takes a raw 0x80 to 0x9F for a C1 control.
-      {"raw CSI and OSC", "r\x9B"
-                          "2Kq\x9D"
-                          "0;t.mp3",
+      {"raw CSI and OSC",
+       "r\x9B"
+       "2Kq\x9D"
+       "0;t.mp3",
        "r?2Kq?0;t.mp3", false},
       {"CP866 capitals", "\x80\x9F.mp3", "??.mp3", false},
       // Zhe and an em dash, whose bytes are text in Windows-1252 as well.
@@ -141,19 +142,23 @@ TEST_F(TerminalE2eTest, PosixEveryLineIsOneWrite) {
 TEST_F(TerminalE2eTest, WindowsConsoleShowsEachNameInItsListsCoding) {
   ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
   clear_folder(".", {});
-  ASSERT_TRUE(write_file("wyvo.cfg",
-                         "TAG\n\n\xC3\x84rzte\nLive\n1999\nDemo\n"));
+  ASSERT_TRUE(
+      write_file("wyvo.cfg", "TAG\n\n\xC3\x84rzte\nLive\n1999\nDemo\n"));
   struct {
     const char* name;
     std::string list;
     std::vector<std::string> shown;
   } rows[] = {
       {"UTF-8 list without a mark, name reaching no file",
-       "L\xC3\xBC" "cke.mp3 T\n", {"L\u00FCcke.mp3", "Skip file L\u00FCcke.mp3"}},
+       "L\xC3\xBC"
+       "cke.mp3 T\n",
+       {"L\u00FCcke.mp3", "Skip file L\u00FCcke.mp3"}},
       {"OEM list: a name reaches its file as OEM, the next reaches none",
-       "caf\x82.mp3 T\n\x9A" "ber.mp3 T\n",
+       "caf\x82.mp3 T\n\x9A"
+       "ber.mp3 T\n",
        {"caf\u00E9.mp3", "\u00DCber.mp3", "Skip file \u00DCber.mp3"}},
-      {"ANSI list, name reaching no file", "\xC4rger.mp3 T\n",
+      {"ANSI list, name reaching no file",
+       "\xC4rger.mp3 T\n",
        {"\u00C4rger.mp3"}},
       {"UTF-8 list without a mark, a name too long",
        repeat(70, "\xC3\xBC") + ".mp3 T\n",
@@ -183,7 +188,10 @@ struct LocaleRow {
 // CSI on an ISO-8859-1 or KOI8-R terminal): each shows as '?'. The locale
 // is the first of LC_ALL, LC_CTYPE and LANG that is set and not empty.
 TEST_F(TerminalE2eTest, PosixEightBitTerminalGetsNoRawC1Byte) {
-  const std::string name = "\xC3\x9B" "2K\xC5\x9B" "0;t\xC3\xA9.mp3";
+  const std::string name =
+      "\xC3\x9B"
+      "2K\xC5\x9B"
+      "0;t\xC3\xA9.mp3";
   ASSERT_TRUE(write_file("wyvo.cfg", "TAG\n\nBand\nLive\n1999\nDemo\n"));
   ASSERT_TRUE(write_file("descript.ion", "\"" + name + "\" T\n"));
   const std::vector<std::string> unset = {"LC_ALL", "LC_CTYPE", "LANG"};
@@ -207,8 +215,7 @@ TEST_F(TerminalE2eTest, PosixEightBitTerminalGetsNoRawC1Byte) {
     SCOPED_TRACE(row.name);
     const RunResult terminal =
         run_tool({.stdout_to = StdoutTo::Terminal, .env = row.env});
-    const std::string shown = row.utf8 ? name
-                                       : "\xC3?2K\xC5?0;t\xC3\xA9.mp3";
+    const std::string shown = row.utf8 ? name : "\xC3?2K\xC5?0;t\xC3\xA9.mp3";
     const auto entry = [](const std::string& text) {
       std::string lines = text;
       lines += "\nSkip file ";

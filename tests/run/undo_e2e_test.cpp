@@ -76,9 +76,13 @@ TEST_F(UndoE2eTest, FailedWriteOrCloseLeavesTheFileAsItWas) {
       // reached again and put back.
       {"append, the close fails", untagged, fails_once, untagged},
       {"replacement, the close fails", tagged, fails_once, tagged},
-      {"append, every close fails", untagged, {"WYVO_FAIL_CLOSE=f.mp3"},
+      {"append, every close fails",
+       untagged,
+       {"WYVO_FAIL_CLOSE=f.mp3"},
        untagged},
-      {"replacement, every close fails", tagged, {"WYVO_FAIL_CLOSE=f.mp3"},
+      {"replacement, every close fails",
+       tagged,
+       {"WYVO_FAIL_CLOSE=f.mp3"},
        tagged},
       // Another file in its place is not the file written: left alone, even
       // when it holds just what f.mp3 held after the write.
@@ -141,8 +145,8 @@ TEST_F(UndoE2eTest, FailedWriteOrCloseLeavesTheFileAsItWas) {
               report("f.mp3\nSkip file f.mp3 (write error)\ng.mp3\n", 2));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(read_file(outside), "a file outside the folder");
-    const bool link_swapped = row.swap_in == SwapIn::SymbolicLink ||
-                              row.swap_in == SwapIn::HardLink;
+    const bool link_swapped =
+        row.swap_in == SwapIn::SymbolicLink || row.swap_in == SwapIn::HardLink;
     if (!link_swapped) {
       EXPECT_EQ(read_file("f.mp3"), row.after);
     }

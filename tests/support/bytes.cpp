@@ -35,10 +35,14 @@ std::string utf16_with_mark(std::string_view utf8, bool big_endian) {
   unit(0xFEFF);
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                                             : 4;
     unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
-      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      code_point =
+          (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     }
     i += length;
     if (code_point >= 0x10000) {

@@ -1,9 +1,8 @@
 // MemoryStream on Windows, which has no open_memstream: a temporary file,
 // read back whole.
-#include "support/memory_stream.h"
-
 #include <io.h>
 
+#include "support/memory_stream.h"
 #include "support/temporary_file.h"
 
 namespace wyvo::testing {

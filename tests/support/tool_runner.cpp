@@ -305,7 +305,8 @@ std::string ToolTest::unprivileged_skip_reason() {
   if (!reachable_by_others(test_folder_base())) {
     return "no temporary folder that uid 65534 can reach";
   }
-  if (windows_tool() && std::getenv("WYVO_UNPRIVILEGED_WINEPREFIX") == nullptr) {
+  if (windows_tool() &&
+      std::getenv("WYVO_UNPRIVILEGED_WINEPREFIX") == nullptr) {
     return "WYVO_UNPRIVILEGED_WINEPREFIX names no wine prefix of uid 65534";
   }
   return "";
@@ -369,7 +370,8 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
                          : tool_path();
   if (windows_tool() && !options.faults.empty()) {
     const char* faulty = std::getenv("WYVO_WINDOWS_FAULTS_TOOL");
-    EXPECT_NE(faulty, nullptr) << "WYVO_WINDOWS_FAULTS_TOOL names wyvo_faults.exe";
+    EXPECT_NE(faulty, nullptr)
+        << "WYVO_WINDOWS_FAULTS_TOOL names wyvo_faults.exe";
     if (faulty != nullptr) tool = faulty;
   }
   const pid_t pid = ::fork();
@@ -422,8 +424,8 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
   if (windows_tool()) {
     // Every line of wyvo.exe's report ends in CR LF; the tests compare it
     // with LF.
-    for (std::size_t at = 0; (at = result.out.find('\n', at)) != std::string::npos;
-         ++at) {
+    for (std::size_t at = 0;
+         (at = result.out.find('\n', at)) != std::string::npos; ++at) {
       EXPECT_TRUE(at > 0 && result.out[at - 1] == '\r')
           << "a line without CR at byte " << at;
     }

@@ -21,14 +21,14 @@
 namespace wyvo::testing {
 
 enum class StdoutTo {
-  Capture,          // a file that the test reads afterwards
-  DevFull,          // every write fails with ENOSPC
-  Closed,           // descriptor 1 is not open
-  PipeClosedEarly,  // a pipe whose reader has gone
-  Terminal,         // a terminal that standard error shares; `out` gets
-                    // what it shows (a few KB at most)
-  SharedWithStderr, // one file for both streams, as `>log 2>&1`; `out`
-                    // gets it
+  Capture,           // a file that the test reads afterwards
+  DevFull,           // every write fails with ENOSPC
+  Closed,            // descriptor 1 is not open
+  PipeClosedEarly,   // a pipe whose reader has gone
+  Terminal,          // a terminal that standard error shares; `out` gets
+                     // what it shows (a few KB at most)
+  SharedWithStderr,  // one file for both streams, as `>log 2>&1`; `out`
+                     // gets it
 };
 
 struct RunOptions {

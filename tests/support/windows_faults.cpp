@@ -63,8 +63,9 @@ bool close_fails(void* file) {
     return false;
   }
   if (failed_closes++ == 0 && std::getenv("WYVO_CLOSE_SWAP_IN") != nullptr) {
-    const DWORD length = ::GetFinalPathNameByHandleW(
-        static_cast<HANDLE>(file), swapped_path, MAX_PATH, FILE_NAME_NORMALIZED);
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(static_cast<HANDLE>(file), swapped_path,
+                                    MAX_PATH, FILE_NAME_NORMALIZED);
     if (length == 0 || length > MAX_PATH) swapped_path[0] = L'\0';
   }
   return true;

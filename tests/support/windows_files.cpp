@@ -30,9 +30,9 @@ std::wstring widen(const std::string& bytes, const char* code_page) {
                     : std::strcmp(code_page, "utf8") == 0 ? CP_UTF8
                                                           : CP_ACP;
   std::wstring wide(bytes.size() + 1, L'\0');
-  const int units =
-      ::MultiByteToWideChar(page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                            wide.data(), static_cast<int>(wide.size()));
+  const int units = ::MultiByteToWideChar(
+      page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+      static_cast<int>(wide.size()));
   wide.resize(units > 0 ? static_cast<std::size_t>(units) : 0);
   return wide;
 }
@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   if (name.empty()) return 1;
   if (action == "make") {
     const std::string bytes = argc > 4 ? from_hex(argv[4]) : std::string();
-    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     DWORD written = 0;
     const bool wrote =

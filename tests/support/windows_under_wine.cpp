@@ -98,11 +98,11 @@ std::FILE* hold_open_as_windows(std::string_view name, bool sharing) {
   if (helper == nullptr) return nullptr;
   const std::string said = "held-" + hex_of(name);
   std::remove(said.c_str());
-  std::FILE* holder = ::popen(("wine '" + std::string(helper) + "' " +
-                               (sharing ? "write " : "hold ") + hex_of(name) +
-                               " acp >" + said + " 2>/dev/null")
-                                  .c_str(),
-                              "w");
+  std::FILE* holder = ::popen(
+      ("wine '" + std::string(helper) + "' " + (sharing ? "write " : "hold ") +
+       hex_of(name) + " acp >" + said + " 2>/dev/null")
+          .c_str(),
+      "w");
   if (holder == nullptr) return nullptr;
   // It says "held" once the file is open.
   for (int tries = 0; tries < 600 && read_file(said).empty(); ++tries) {

@@ -156,7 +156,8 @@ TEST_F(Mp3PlacementTest, TagsThatShareTheEndAreKeptWhole) {
       {"APEv2 tag, items of 40 bytes",
        bytes_with_marker_at(400, 400 - 24, "TAG") + ape_tag(40), true},
       {"APEv2 footer with TAG in the items",
-       audio + "TAG" + std::string(93, 'i') + ape_header_or_footer(96, 1, false),
+       audio + "TAG" + std::string(93, 'i') +
+           ape_header_or_footer(96, 1, false),
        true},
       {"APEv2 tag, then a record", audio + ape_tag(67) + old_record, false},
       {"Lyrics3v2 with TAG 128 bytes from the end",
