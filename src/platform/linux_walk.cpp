@@ -53,9 +53,27 @@ struct Walk {
   int links = 0;
   bool stays_beneath = false;
   int depth = 0;
-  // A walk takes at most MAX_COMPONENTS steps, so goes no deeper.
+  // A walk takes at most MAX_COMPONENTS steps, so goes no deeper. The
+  // folder it started in is held once it goes down from there, and asked for
+  // its identity only when a ".." leads back to it.
   std::array<FileIdentity, MAX_COMPONENTS + 1> way_down{};
+  File start;
+  bool start_known = false;
 };
+
+// Whether the folder that a ".." reached, whose status is `status`, is the one
+// the walk held at the depth it now has.
+int check_way_up(Walk& walk, const Status& status) {
+  const auto depth = static_cast<std::size_t>(walk.depth);
+  if (depth == 0 && !walk.start_known) {
+    Status start{};
+    if (const int error = status_of(walk.start, start)) return error;
+    walk.way_down[0] = identity_of(start);
+    walk.start_known = true;
+  }
+  // Not the folder the walk came down from: not there for this walk.
+  return walk.way_down[depth] == identity_of(status) ? 0 : ENOENT;
+}
 
 // Whether the text of the held link may be followed at all: not on a mount
 // that follows no links (an administrator's way to neutralise them on shared
@@ -115,11 +133,6 @@ int walk_to(const char* name, Walk& walk) {
   Opening start = open_at(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (start.error != 0) return start.error;
   walk.folder = std::move(start.file);
-  if (walk.stays_beneath) {
-    Status folder{};
-    if (const int error = status_of(walk.folder, folder)) return error;
-    walk.way_down[0] = identity_of(folder);
-  }
   PathRest rest;
   if (const int error = rest.put_in_front(name)) return error;
   Component component;
@@ -150,10 +163,14 @@ int walk_to(const char* name, Walk& walk) {
     } else if (S_ISDIR(status.st_mode)) {
       walk.depth += up ? -1 : 1;
       if (walk.stays_beneath) {
-        const auto depth = static_cast<std::size_t>(walk.depth);
-        // Not the folder the walk came down from: not there for this walk.
-        if (up && walk.way_down[depth] != identity_of(status)) return ENOENT;
-        walk.way_down[depth] = identity_of(status);
+        if (up) {
+          if (const int error = check_way_up(walk, status)) return error;
+        }
+        walk.way_down[static_cast<std::size_t>(walk.depth)] =
+            identity_of(status);
+        if (!up && walk.depth == 1 && !walk.start.is_open()) {
+          walk.start = std::move(walk.folder);
+        }
       }
       walk.folder = std::move(entry.file);
     } else {
