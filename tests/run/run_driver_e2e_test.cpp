@@ -22,16 +22,28 @@ struct OpenFailureCase {
 
 TEST_F(RunDriverE2eTest, OpenFailuresEndTheRunAfterTheBanner) {
   const OpenFailureCase cases[] = {
-      {"no settings file", false, true, 0644,
-       "Error open wyvo.cfg: No such file or directory\n"},
+      {.name = "no settings file",
+       .settings_present = false,
+       .list_present = true,
+       .settings_mode = 0644,
+       .expected_err = "Error open wyvo.cfg: No such file or directory\n"},
       // The settings file is empty, yet no settings error shows: it is not
       // read before both files are open.
-      {"no description list", true, false, 0644,
-       "Error open descript.ion: No such file or directory\n"},
-      {"neither file", false, false, 0644,
-       "Error open wyvo.cfg: No such file or directory\n"},
-      {"unreadable settings file (POSIX)", true, true, 0,
-       "Error open wyvo.cfg: Permission denied\n"},
+      {.name = "no description list",
+       .settings_present = true,
+       .list_present = false,
+       .settings_mode = 0644,
+       .expected_err = "Error open descript.ion: No such file or directory\n"},
+      {.name = "neither file",
+       .settings_present = false,
+       .list_present = false,
+       .settings_mode = 0644,
+       .expected_err = "Error open wyvo.cfg: No such file or directory\n"},
+      {.name = "unreadable settings file (POSIX)",
+       .settings_present = true,
+       .list_present = true,
+       .settings_mode = 0,
+       .expected_err = "Error open wyvo.cfg: Permission denied\n"},
   };
   const std::string why_not_unprivileged = unprivileged_skip_reason();
   bool left_out = false;
