@@ -51,8 +51,10 @@ done < <(x86_64-w64-mingw32-g++-posix -E -x c++ - -v </dev/null 2>&1 |
 # Its findings go to standard output; its own errors (a file it cannot
 # compile, no compile command, a crash) to standard error and its exit
 # status, and each of those fails the check too.
-tidy_errors=$(mktemp)
-trap 'rm -f "$tidy_errors"' EXIT
+# Each run writes its standard error to a file of its own: runs side by side
+# would mix their lines.
+tidy_errors=$(mktemp -d)
+trap 'rm -rf "$tidy_errors"' EXIT
 tidy() {  # build-dir extra-args... -- files...
   local db=$1
   shift
@@ -60,8 +62,10 @@ tidy() {  # build-dir extra-args... -- files...
   while [ "$1" != -- ]; do extra+=("$1"); shift; done
   shift
   printf '%s\n' "$@" |
-    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" "${extra[@]}" \
-      2>>"$tidy_errors"
+    xargs -P "$(nproc)" -I{} bash -c \
+      'file=$1; errors=$2; shift 2
+       clang-tidy --quiet "$@" "$file" 2>"$errors/$(printf %s "$file" | tr / _).err"' \
+      _ {} "$tidy_errors" -p "$db" "${extra[@]}"
 }
 echo "== clang-tidy"
 tidy_status=0
@@ -73,7 +77,8 @@ findings=$(
 ) || tidy_status=$?
 # What clang-tidy says of itself besides its findings: only its count of
 # warnings it was told to leave out is no error.
-errors=$(grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^$' "$tidy_errors" || true)
+errors=$(cat "$tidy_errors"/*.err 2>/dev/null |
+  grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^$' || true)
 if [ -n "$findings" ] || [ -n "$errors" ] || [ "$tidy_status" -ne 0 ]; then
   echo "$findings"
   echo "$errors"
