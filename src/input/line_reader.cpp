@@ -1,6 +1,7 @@
 #include "input/line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -102,8 +103,12 @@ int TextInput::convert_next() {
 }
 
 bool TextInput::fill() {
-  buffered_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
   taken_ = 0;
+  buffered_ = 0;
+  if (!file_.is_open() || read_failed_) return false;
+  const std::int64_t got = platform::read_next(file_.get(), buffer_);
+  if (got < 0) read_failed_ = true;
+  if (got > 0) buffered_ = static_cast<std::size_t>(got);
   return buffered_ != 0;
 }
 
@@ -121,9 +126,8 @@ bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
          input.ahead_next_ == input.ahead_count_ &&
          stored < LINE_CAPACITY - 1) {
     if (input.taken_ == input.buffered_ && !input.fill()) {
-      input.state_ = std::ferror(input.file_.get()) != 0
-                         ? TextInput::State::Failed
-                         : TextInput::State::Ended;
+      input.state_ = input.read_failed_ ? TextInput::State::Failed
+                                        : TextInput::State::Ended;
       line_done = true;
       break;
     }
@@ -148,9 +152,8 @@ bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   while (!line_done && stored < LINE_CAPACITY - 1) {
     const int byte = input.next_byte();
     if (byte == EOF) {
-      input.state_ = std::ferror(input.file_.get()) != 0
-                         ? TextInput::State::Failed
-                         : TextInput::State::Ended;
+      input.state_ = input.read_failed_ ? TextInput::State::Failed
+                                        : TextInput::State::Ended;
       break;
     }
     if (byte == CARRIAGE_RETURN) continue;

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace wyvo {
 
@@ -18,11 +20,6 @@ namespace wyvo {
 inline constexpr std::size_t LINE_CAPACITY = 255;
 
 using LineBuffer = std::array<char, LINE_CAPACITY>;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A file read front to back as text. A UTF-8 byte order mark as its first
 // three bytes is not read. A file that begins with a UTF-16 byte order mark
@@ -33,7 +30,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 class TextInput {
  public:
   TextInput() = default;  // no file: reads nothing
-  explicit TextInput(FilePtr file) : file_(std::move(file)) {}
+  explicit TextInput(platform::File file) : file_(std::move(file)) {}
 
   // True once the first read has found a byte order mark of UTF-8, or of
   // UTF-16, whose text is read as UTF-8.
@@ -44,7 +41,9 @@ class TextInput {
     if (!started_) start();
     return began_with_utf32_mark_;
   }
-  void close() { file_.reset(); }
+  void close() {
+    if (file_.is_open()) std::ignore = file_.close();
+  }
 
  private:
   enum class State { Reading, Ended, Failed };
@@ -56,7 +55,8 @@ class TextInput {
   // them.
   void start();
   // The next byte of the file, or EOF. The reader takes the bytes from a
-  // block of its own, filled by one fread, rather than a call per byte.
+  // block of its own, filled by one read of the system's, rather than a call
+  // per byte.
   int stored_byte() {
     return taken_ < buffered_ ? buffer_[taken_++] : refill();
   }
@@ -80,7 +80,8 @@ class TextInput {
   // The next UTF-16 code unit, or NO_UNIT, or ODD_BYTE.
   int next_unit();
 
-  FilePtr file_;
+  platform::File file_;
+  bool read_failed_ = false;
   State state_ = State::Reading;
   Coding coding_ = Coding::Bytes;
   bool started_ = false;

@@ -146,22 +146,27 @@ InputOpen open_input(const char* name) {
     input.error = attempt.error;
     return input;
   }
-  input.file = ::fdopen(fd_of(attempt.file), "r");
-  if (input.file == nullptr) {
-    input.error = errno;
-    return input;
-  }
-  std::ignore = attempt.file.release();
+  input.file = std::move(attempt.file);
   return input;
+}
+
+std::int64_t read_next(NativeHandle handle, std::span<unsigned char> bytes) {
+  for (;;) {
+    const ssize_t got =
+        ::read(static_cast<int>(handle), bytes.data(), bytes.size());
+    if (got >= 0 || errno != EINTR) return got;
+  }
 }
 
 bool set_up_console() {
   keep_standard_descriptors_open();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  // The report is written in blocks of the stream's own size (the file
-  // system's block size), and exit() writes whatever is left.
-  std::setvbuf(stdout, nullptr, _IOFBF, 0);
+  // The report is written in blocks of 64 KiB from a buffer of the tool's
+  // own (the C library would ask the system for its block size and memory
+  // first), and exit() writes whatever is left.
+  static std::array<char, 65536> report_buffer;
+  std::setvbuf(stdout, report_buffer.data(), _IOFBF, report_buffer.size());
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   return ::isatty(STDOUT_FILENO) == 1;
 }

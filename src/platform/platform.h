@@ -104,6 +104,11 @@ struct ListedFile {
 [[nodiscard]] ListedFile open_listed_file(const char* name, Access access,
                                           NameCoding coding);
 
+// Reads the next bytes of an input into `bytes`, as many as the system gives
+// in one call: how many, 0 at the end of the file, -1 on a read error.
+[[nodiscard]] std::int64_t read_next(NativeHandle handle,
+                                     std::span<unsigned char> bytes);
+
 // Reads or writes all of `bytes` at `offset`; false when fewer were moved.
 [[nodiscard]] bool read_at(NativeHandle handle, std::span<unsigned char> bytes,
                            std::int64_t offset);
@@ -123,7 +128,7 @@ inline constexpr OpenError CASE_AMBIGUOUS = -1;
 
 // An input file opened for reading, or the reason it is not.
 struct InputOpen {
-  std::FILE* file = nullptr;  // the caller owns it
+  File file;  // open when error is 0
   OpenError error = 0;
 };
 

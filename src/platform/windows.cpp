@@ -419,18 +419,18 @@ InputOpen open_input(const char* name) {
     input.error = error_number(::GetLastError());
     return input;
   }
-  const int fd = ::_open_osfhandle(file.get(), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    input.error = errno;
-    return input;
-  }
-  std::ignore = file.release();  // the descriptor owns it now
-  input.file = ::_fdopen(fd, "rb");
-  if (input.file == nullptr) {
-    input.error = errno;
-    ::_close(fd);
-  }
+  input.file = std::move(file);
   return input;
+}
+
+std::int64_t read_next(NativeHandle handle, std::span<unsigned char> bytes) {
+  DWORD got = 0;
+  if (::ReadFile(handle_of(handle), bytes.data(),
+                 static_cast<DWORD>(bytes.size()), &got, nullptr) != 0) {
+    return got;
+  }
+  // The end of a pipe's data is its end, as for a file.
+  return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "input/description_list.h"
@@ -55,12 +56,12 @@ const char* open_failure_text(platform::OpenError error) {
 // `input` takes the file.
 void open_or_end(const char* name, const char* prefix, TextInput& input,
                  std::initializer_list<TextInput*> open_files) {
-  const platform::InputOpen opened = platform::open_input(name);
-  if (opened.file == nullptr) {
+  platform::InputOpen opened = platform::open_input(name);
+  if (!opened.file.is_open()) {
     report_open_failure(prefix, open_failure_text(opened.error));
     fatal_exit(open_files);
   }
-  input = TextInput(FilePtr(opened.file));
+  input = TextInput(std::move(opened.file));
   if (input.holds_utf32()) {
     report_open_failure(prefix, UTF32_TEXT);
     input.close();

@@ -1,51 +1,49 @@
-#include <cerrno>
-#include <cstring>
+// The reader's test inputs on POSIX: the bytes in an anonymous file, read
+// from its start; or the bytes from a socket whose other end then goes with
+// data it never read, so that the next read fails (ECONNRESET).
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/streams.h"
 
 namespace wyvo::testing {
 namespace {
 
-struct Source {
-  std::string bytes;
-  std::size_t position = 0;
-  bool fail_at_end = false;
-};
-
-ssize_t read_source(void* cookie, char* buffer, std::size_t size) {
-  auto* source = static_cast<Source*>(cookie);
-  const std::size_t left = source->bytes.size() - source->position;
-  if (left == 0) {
-    if (!source->fail_at_end) return 0;
-    errno = EIO;
-    return -1;
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
   }
-  const std::size_t n = std::min(left, size);
-  std::memcpy(buffer, source->bytes.data() + source->position, n);
-  source->position += n;
-  return static_cast<ssize_t>(n);
-}
-
-int close_source(void* cookie) {
-  delete static_cast<Source*>(cookie);
-  return 0;
-}
-
-TextInput make_input(const std::string& bytes, bool fail_at_end) {
-  auto* source = new Source{bytes, 0, fail_at_end};
-  const cookie_io_functions_t functions{read_source, nullptr, nullptr,
-                                        close_source};
-  return TextInput(FilePtr(fopencookie(source, "r", functions)));
+  return true;
 }
 
 }  // namespace
 
 TextInput input_from(const std::string& bytes) {
-  return make_input(bytes, false);
+  const int fd = ::memfd_create("text input", MFD_CLOEXEC);
+  if (fd < 0 || !write_all(fd, bytes) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (fd >= 0) ::close(fd);
+    return TextInput();
+  }
+  return TextInput(platform::File(fd));
 }
 
 TextInput failing_input(const std::string& bytes) {
-  return make_input(bytes, true);
+  int ends[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    return TextInput();
+  }
+  // A socket of a pair that goes with unread data resets the other end.
+  const bool made = write_all(ends[0], bytes) && write_all(ends[1], "x");
+  ::close(ends[0]);
+  if (!made) {
+    ::close(ends[1]);
+    return TextInput();
+  }
+  return TextInput(platform::File(ends[1]));
 }
 
 }  // namespace wyvo::testing
