@@ -1,5 +1,5 @@
-// Read errors part way through an input file, made by a stream that fails
-// after given bytes (fopencookie, so POSIX only): the reader loses the line
+// Read errors part way through an input file, made by a socket that fails
+// after given bytes (so POSIX only): the reader loses the line
 // it interrupted, the settings call that line missing, and the list ends.
 #include <gtest/gtest.h>
 
