@@ -13,7 +13,8 @@ namespace {
 bool write_all(int fd, const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t n =
+        ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n <= 0) return false;
     written += static_cast<std::size_t>(n);
   }

@@ -19,7 +19,10 @@ TextInput input_from(const std::string& bytes) {
   // The file goes when its last handle does: this one, once the stream is
   // closed.
   HANDLE own = nullptr;
-  const auto stream = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  // The C runtime keeps the stream's HANDLE as an integer.
+  auto* const stream =
+      reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+          ::_get_osfhandle(::_fileno(file)));
   const bool duplicated =
       ::DuplicateHandle(::GetCurrentProcess(), stream, ::GetCurrentProcess(),
                         &own, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
@@ -27,7 +30,8 @@ TextInput input_from(const std::string& bytes) {
   if (!duplicated) return TextInput();
   LARGE_INTEGER start{};
   ::SetFilePointerEx(own, start, nullptr, FILE_BEGIN);
-  return TextInput(platform::File(reinterpret_cast<platform::NativeHandle>(own)));
+  return TextInput(
+      platform::File(reinterpret_cast<platform::NativeHandle>(own)));
 }
 
 }  // namespace wyvo::testing
