@@ -24,6 +24,9 @@ constexpr int HOLD_FLAGS = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 constexpr int MAX_LINKS = 40;
 // However the links are written, a walk takes no more steps than this.
 constexpr int MAX_COMPONENTS = 1024;
+// A walk that stays beneath its start holds this many folders above the
+// one it is in at most; a way deeper than that is not there for it.
+constexpr int MAX_HELD_DEPTH = 256;
 // ST_NOSYMFOLLOW in statfs's f_flags (Linux 5.10): the mount follows no
 // symbolic links, and neither does the tool.
 constexpr unsigned long NO_LINK_FOLLOWING = 0x2000;
@@ -41,7 +44,9 @@ bool ends_in_mp3(std::string_view name) {
 // it started in; `depth` counts the folders it has gone down since, and
 // `way_down` holds which folder it held at each depth, so that a ".." is
 // taken only when it leads back to that folder: one renamed meanwhile has
-// another parent now, which may lie anywhere.
+// another parent now, which may lie anywhere. Every folder above the one it
+// is in stays held in `held` while the walk goes on, so that none of them
+// can be removed and its identity given to a folder made elsewhere.
 struct Walk {
   File folder;
   Component name;
@@ -53,26 +58,50 @@ struct Walk {
   int links = 0;
   bool stays_beneath = false;
   int depth = 0;
-  // A walk takes at most MAX_COMPONENTS steps, so goes no deeper. The
-  // folder it started in is held once it goes down from there, and asked for
-  // its identity only when a ".." leads back to it.
-  std::array<FileIdentity, MAX_COMPONENTS + 1> way_down{};
-  File start;
+  // The folders above the walk's, by depth: the start folder at 0, asked
+  // for its identity only when a ".." leads back to it.
+  std::array<FileIdentity, MAX_HELD_DEPTH + 1> way_down{};
+  std::array<File, MAX_HELD_DEPTH> held{};
   bool start_known = false;
 };
 
 // Whether the folder that a ".." reached, whose status is `status`, is the one
-// the walk held at the depth it now has.
+// the walk held at the depth it now has. Above the start folder nothing is
+// the walk's, whatever the caller checked before.
 int check_way_up(Walk& walk, const Status& status) {
+  if (walk.depth < 0) return EACCES;
   const auto depth = static_cast<std::size_t>(walk.depth);
   if (depth == 0 && !walk.start_known) {
     Status start{};
-    if (const int error = status_of(walk.start, start)) return error;
+    if (const int error = status_of(walk.held[0], start)) return error;
     walk.way_down[0] = identity_of(start);
     walk.start_known = true;
   }
   // Not the folder the walk came down from: not there for this walk.
   return walk.way_down[depth] == identity_of(status) ? 0 : ENOENT;
+}
+
+// Takes the folder `reached`, whose status is `status`, as the walk's: one
+// level down (the folder it leaves stays held) or, after a check, one up
+// (the held folder it returns to is let go, `reached` being the same).
+int take_folder(Walk& walk, File reached, const Status& status, bool up) {
+  if (!walk.stays_beneath) {
+    walk.folder = std::move(reached);
+    return 0;
+  }
+  if (up) {
+    --walk.depth;
+    if (const int error = check_way_up(walk, status)) return error;
+    walk.held[static_cast<std::size_t>(walk.depth)] = File();
+  } else {
+    // Deeper than the walk holds folders: not there for this walk.
+    if (walk.depth == MAX_HELD_DEPTH) return ENOENT;
+    walk.held[static_cast<std::size_t>(walk.depth)] = std::move(walk.folder);
+    ++walk.depth;
+    walk.way_down[static_cast<std::size_t>(walk.depth)] = identity_of(status);
+  }
+  walk.folder = std::move(reached);
+  return 0;
 }
 
 // Whether the text of the held link may be followed at all: not on a mount
@@ -161,18 +190,10 @@ int walk_to(const char* name, Walk& walk) {
       walk.entry = std::move(entry.file);
       walk.status = status;
     } else if (S_ISDIR(status.st_mode)) {
-      walk.depth += up ? -1 : 1;
-      if (walk.stays_beneath) {
-        if (up) {
-          if (const int error = check_way_up(walk, status)) return error;
-        }
-        walk.way_down[static_cast<std::size_t>(walk.depth)] =
-            identity_of(status);
-        if (!up && walk.depth == 1 && !walk.start.is_open()) {
-          walk.start = std::move(walk.folder);
-        }
+      if (const int error =
+              take_folder(walk, std::move(entry.file), status, up)) {
+        return error;
       }
-      walk.folder = std::move(entry.file);
     } else {
       return ENOTDIR;
     }

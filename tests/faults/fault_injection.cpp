@@ -29,6 +29,12 @@
 //                                open is done: a folder on the way moves
 //                                out and in again while the tool walks it
 //                                (Linux)
+//   WYVO_REMAKE_AT_UP=FOLDER=OUTSIDE
+//                                just before the first open of "..", FOLDER
+//                                is moved out, the folder it was in removed,
+//                                and folders made under OUTSIDE until one
+//                                gets that folder's inode number; FOLDER
+//                                goes into it, beside a y.mp3 (Linux)
 // NAME is the last component of the path; everything else passes through.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -41,6 +47,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "support/remade_folder.h"
 
 namespace {
 
@@ -135,11 +143,30 @@ bool move_at_up(const char* path, std::string& from, std::string& to) {
   return true;
 }
 
+bool remade_at_up = false;
+
+void remake_at_up(const char* path) {
+  const char* setting = std::getenv("WYVO_REMAKE_AT_UP");
+  if (setting == nullptr || remade_at_up || std::strcmp(path, "..") != 0)
+    return;
+  remade_at_up = true;
+  const std::string rule(setting);
+  const std::size_t equals = rule.find('=');
+  if (equals == std::string::npos) return;
+  if (wyvo::testing::remake_parent_outside(rule.substr(0, equals),
+                                           rule.substr(equals + 1),
+                                           "outside y.mp3")
+          .empty()) {
+    std::perror("fault injection: remake at ..");
+  }
+}
+
 using OpenAt = int (*)(int, const char*, int, ...);
 
 int real_openat(int dirfd, const char* path, int flags, mode_t mode) {
   static const auto next = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, "openat"));
   swap_before_open(dirfd, path, flags);
+  remake_at_up(path);
   std::string from;
   std::string to;
   if (!move_at_up(path, from, to)) return next(dirfd, path, flags, mode);

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/remade_folder.h"
 #include "support/tool_runner.h"
 #include "support/windows_under_wine.h"
 
@@ -525,6 +526,137 @@ TEST_F(PosixLinksE2eTest, FolderMovingInALoopNeverLeadsAWriteOutside) {
   ::waitpid(mover, nullptr, 0);
   if (!std::filesystem::exists(in)) std::filesystem::rename(out, in);
   EXPECT_EQ(read_file(outside_y), "outside y.mp3");
+}
+
+// Whether this file system gives a removed folder's inode number to a
+// folder made next, as ext4 does: only there can a folder be remade.
+bool reuses_folder_numbers(const std::string& under) {
+  const std::string first = under + "/probe";
+  struct stat was {};
+  if (::mkdir(first.c_str(), 0755) != 0 || ::stat(first.c_str(), &was) != 0)
+    return false;
+  std::ignore = ::rmdir(first.c_str());
+  bool reused = false;
+  for (int i = 0; i < REMAKE_TRIES && !reused; ++i) {
+    const std::string next = under + "/probe" + std::to_string(i);
+    struct stat now {};
+    reused = ::mkdir(next.c_str(), 0755) == 0 &&
+             ::stat(next.c_str(), &now) == 0 && now.st_ino == was.st_ino;
+  }
+  std::filesystem::remove_all(under);
+  std::filesystem::create_directory(under);
+  return reused;
+}
+
+// Every file y.mp3 under `folder` still holds what the remaker put there.
+void expect_no_y_written(const std::string& folder) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().filename() == "y.mp3") {
+      EXPECT_EQ(read_file(entry.path().string()), "outside y.mp3")
+          << entry.path();
+    }
+  }
+}
+
+constexpr const char* NO_REUSE =
+    "this file system never gives a removed folder's inode number to a new "
+    "folder, so no folder on a link's way can be remade";
+
+// Another user who owns the folders on the way removes the folder the walk
+// came down from and makes one outside that gets its inode number: the ".."
+// back lands there with the identity the walk recorded. The walk holds every
+// folder above the one it is in, so the number is never free: "not found",
+// and nothing outside is written. Also a ".." back to the start folder
+// itself, its way moved out meanwhile.
+TEST_F(PosixLinksE2eTest, RemadeFolderOnTheWayLeadsNoWriteOutside) {
+  if (!reuses_folder_numbers(outside_)) GTEST_SKIP() << NO_REUSE;
+  const struct {
+    const char* name;
+    const char* text;
+    std::string fault;
+  } rows[] = {
+      {"a remade at the .. from a/b", "a/b/../y.mp3",
+       "WYVO_REMAKE_AT_UP=" + dir_ + "/a/b=" + outside_},
+      {"a moved out at the .. back to the start", "a/../y.mp3",
+       "WYVO_MOVE_AT_UP=" + dir_ + "/a=" + outside_ + "/deep/a"},
+  };
+  ASSERT_TRUE(write_file("descript.ion", "x.mp3 Moved\n"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(outside_, {});
+    clear_folder(".", {"wyvo.cfg", "descript.ion"});
+    std::filesystem::create_directories("a/b");
+    std::filesystem::create_directories(outside_ + "/deep");
+    ASSERT_TRUE(write_file(outside_ + "/deep/y.mp3", "outside y.mp3"));
+    ASSERT_TRUE(write_file("a/y.mp3", "a/y.mp3"));
+    ASSERT_TRUE(link(row.text, "x.mp3"));
+    const RunResult result = run_tool({.faults = {row.fault}});
+    EXPECT_EQ(result.out, x_report(false));
+    expect_no_y_written(outside_);
+  }
+}
+
+// The same made by a second process in a loop while the tool walks a way
+// that goes down and up many times: a fixed number of runs, failing only on
+// a write outside.
+TEST_F(PosixLinksE2eTest, FoldersRemadeInALoopNeverLeadAWriteOutside) {
+  if (!reuses_folder_numbers(outside_)) GTEST_SKIP() << NO_REUSE;
+  std::filesystem::create_directories("a/b/c");
+  std::string text = "a/b/";
+  for (int i = 0; i < 500; ++i) text += "c/../";
+  ASSERT_TRUE(link(text + "../y.mp3", "x.mp3"));
+  ASSERT_TRUE(write_file("a/y.mp3", "inside"));
+  std::string list;
+  for (int i = 0; i < 100; ++i) list += "x.mp3 Raced\n";
+  ASSERT_TRUE(write_file("descript.ion", list));
+  const std::string b = dir_ + "/a/b";
+  const pid_t remaker = ::fork();
+  ASSERT_GE(remaker, 0);
+  if (remaker == 0) {
+    for (int round = 0;; ++round) {
+      const std::string made = remake_parent_outside(
+          b, outside_, "outside y.mp3", "r" + std::to_string(round) + "-");
+      if (made.empty()) ::_exit(1);
+      // A while there, as a patient remaker would leave it.
+      ::usleep(2000);
+      // Back in: a new folder a, with b in it and a's y.mp3.
+      std::ignore = ::mkdir((dir_ + "/a").c_str(), 0755);
+      std::ignore = ::rename((made + "/b").c_str(), b.c_str());
+      if (std::FILE* y = std::fopen((dir_ + "/a/y.mp3").c_str(), "wb")) {
+        std::fclose(y);
+      }
+    }
+  }
+  for (int run = 0; run < 10; ++run) std::ignore = run_tool();
+  ::kill(remaker, SIGKILL);
+  int status = 0;
+  ::waitpid(remaker, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the remaker stopped by itself";
+  expect_no_y_written(outside_);
+}
+
+// Every folder a walk holds is let go when the walk ends: 200 links through
+// folders, each walked, under a limit of 32 descriptors, are all tagged.
+TEST_F(PosixLinksE2eTest, WalksLeaveNoFolderHeld) {
+  std::filesystem::create_directories("in/deep/er");
+  std::string list;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "l" + std::to_string(i) + ".mp3";
+    const std::string target = "in/deep/er/../er/t" + std::to_string(i) + ".mp3";
+    ASSERT_TRUE(write_file(target, "t"));
+    ASSERT_TRUE(link(target, name));
+    list += name + " Held\n";
+  }
+  ASSERT_TRUE(write_file("descript.ion", list));
+  const RunResult result = run_tool({.open_files_limit = 32});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out.find("Skip"), std::string::npos) << result.out;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(read_file("in/deep/er/t" + std::to_string(i) + ".mp3"),
+              "t" + standard_record("Held"))
+        << i;
+  }
 }
 
 // What a link leads to is judged from the held final step, before anything

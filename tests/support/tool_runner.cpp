@@ -129,6 +129,10 @@ const std::string& unprivileged_tool() {
   }
   const rlimit limit{options.file_size_limit, options.file_size_limit};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail("setrlimit");
+  if (options.open_files_limit != RLIM_INFINITY) {
+    const rlimit files{options.open_files_limit, options.open_files_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) child_fail("setrlimit");
+  }
   if (options.unprivileged && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(OTHER_USER) != 0 ||
         ::setuid(OTHER_USER) != 0) {

@@ -39,6 +39,8 @@ struct RunOptions {
   // unprivileged_skip_reason().
   bool unprivileged = false;
   rlim_t file_size_limit = RLIM_INFINITY;
+  // The most descriptors the tool may hold at once.
+  rlim_t open_files_limit = RLIM_INFINITY;
   // NAME=VALUE settings for the fault-injection library, which is preloaded
   // into the tool when there are any (tests/faults/fault_injection.cpp).
   std::vector<std::string> faults;
