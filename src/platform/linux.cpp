@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
@@ -116,6 +117,27 @@ bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
               std::int64_t offset) {
   return ::pwrite(static_cast<int>(handle), bytes.data(), bytes.size(),
                   offset) == static_cast<ssize_t>(bytes.size());
+}
+
+std::int64_t append(NativeHandle handle, std::span<const unsigned char> bytes,
+                    std::int64_t length) {
+  // At the file's offset, which the append moves past its bytes (-1), so
+  // that their place can be asked afterwards.
+  iovec block{const_cast<unsigned char*>(bytes.data()), bytes.size()};
+  const ssize_t written =
+      ::pwritev2(static_cast<int>(handle), &block, 1, -1, RWF_APPEND);
+  // A kernel before 4.16 has no RWF_APPEND: the end as it was read.
+  if (written < 0 && errno == EOPNOTSUPP) {
+    return ::pwrite(static_cast<int>(handle), bytes.data(), bytes.size(),
+                    length);
+  }
+  return written;
+}
+
+std::int64_t last_append_place(NativeHandle handle, std::int64_t written,
+                               std::int64_t /*length*/) {
+  const off_t end = ::lseek(static_cast<int>(handle), 0, SEEK_CUR);
+  return end < written ? -1 : end - written;
 }
 
 bool truncate_to(NativeHandle handle, std::int64_t length) {

@@ -115,6 +115,19 @@ struct ListedFile {
 [[nodiscard]] bool write_at(NativeHandle handle,
                             std::span<const unsigned char> bytes,
                             std::int64_t offset);
+// Writes all of `bytes` after the file's end as the system finds it at the
+// write, so that whatever another program appended since the file's
+// `length` was read stays before them (on Windows, where no other program
+// may write the file meanwhile, at `length`). Returns how many were
+// written, -1 when none.
+[[nodiscard]] std::int64_t append(NativeHandle handle,
+                                  std::span<const unsigned char> bytes,
+                                  std::int64_t length);
+// Where the last append to `handle`, of `written` bytes, put them; asked
+// only where an undo needs it. -1 when the system cannot say.
+[[nodiscard]] std::int64_t last_append_place(NativeHandle handle,
+                                             std::int64_t written,
+                                             std::int64_t length);
 // Cuts the file to `length` bytes.
 [[nodiscard]] bool truncate_to(NativeHandle handle, std::int64_t length);
 // The file's length now, or -1 when the system cannot say.

@@ -392,6 +392,25 @@ bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
          moved == bytes.size();
 }
 
+std::int64_t append(NativeHandle handle, std::span<const unsigned char> bytes,
+                    std::int64_t length) {
+  OVERLAPPED position = at_offset(length);
+  DWORD moved = 0;
+  const std::size_t through =
+      faults::bytes_before_write_fails(handle_of(handle), bytes.size());
+  if (::WriteFile(handle_of(handle), bytes.data(), static_cast<DWORD>(through),
+                  &moved, &position) == 0 &&
+      moved == 0) {
+    return -1;
+  }
+  return moved;
+}
+
+std::int64_t last_append_place(NativeHandle /*handle*/,
+                               std::int64_t /*written*/, std::int64_t length) {
+  return length;
+}
+
 bool truncate_to(NativeHandle handle, std::int64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = length;

@@ -174,7 +174,9 @@ bool undo(platform::NativeHandle handle, const Change& change) {
 // After a failed close the system may or may not have kept the record. The
 // file is reached again the way it was reached first and put back, but only
 // when it is still the same file and holds only our change: a name swapped
-// meanwhile, or a file another program has written since, is left alone.
+// meanwhile, or a file another program has written since, is left alone. An
+// appended record is looked for at the file's end, where it went whatever
+// another program appended before it.
 void restore_after_failed_close(const char* file_name,
                                 platform::NameCoding coding,
                                 const platform::FileIdentity& identity,
@@ -185,7 +187,31 @@ void restore_after_failed_close(const char* file_name,
       again.identity != identity) {
     return;
   }
-  if (undo(again.file.get(), change)) std::ignore = again.file.close();
+  Change found = change;
+  if (change.appended()) {
+    found.length = std::max(change.length, again.length - RECORD_SIZE);
+    found.position = found.length;
+  }
+  if (undo(again.file.get(), found)) std::ignore = again.file.close();
+}
+
+// Writes the record as `change` says: over the old record in its place, or
+// after the file's end as the system finds it. When an append fails part
+// way, `change` moves to where it went, for the undo; to -1 when nothing of
+// it is in the file or the system cannot say where.
+bool write_record(platform::NativeHandle handle, Change& change) {
+  if (!change.appended()) {
+    return platform::write_at(handle, change.record, change.position);
+  }
+  const std::int64_t written =
+      platform::append(handle, change.record, change.length);
+  if (written == RECORD_SIZE) return true;
+  // Nothing written, or not known where it went: nothing to undo (-1).
+  const std::int64_t place =
+      written > 0 ? platform::last_append_place(handle, written, change.length)
+                  : -1;
+  change.length = change.position = place;
+  return false;
 }
 
 }  // namespace
@@ -215,13 +241,13 @@ UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields) {
   }
   TagRecord old_record{};
   const TagRecord record = build_tag_record(fields);
-  const Change change{
+  Change change{
       opened.length,
       record_position(opened.file.get(), opened.length, old_record), old_record,
       record};
 
-  if (!platform::write_at(opened.file.get(), record, change.position)) {
-    std::ignore = undo(opened.file.get(), change);
+  if (!write_record(opened.file.get(), change)) {
+    if (change.position >= 0) std::ignore = undo(opened.file.get(), change);
     return UpdateOutcome::WriteError;
   }
   if (!opened.file.close()) {

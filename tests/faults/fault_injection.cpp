@@ -9,6 +9,10 @@
 //   WYVO_WRITE_PART=N            ... having written its first N bytes
 //   WYVO_OTHER_APPENDS=N         ... after another program has appended N
 //                                bytes 'z' to NAME (Linux)
+//   WYVO_APPEND_BEFORE_WRITE=NAME=N
+//                                just before a write of NAME, which then
+//                                goes as it would, another program appends
+//                                N bytes 'z' to it (Linux)
 //   WYVO_FAIL_CLOSE=NAME         every close of NAME fails with EIO (the file
 //                                is closed all the same, as on Linux)
 //   WYVO_FAIL_CLOSE_TIMES=N      ... the first N closes only
@@ -38,6 +42,7 @@
 // NAME is the last component of the path; everything else passes through.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,6 +187,39 @@ int real_openat(int dirfd, const char* path, int flags, mode_t mode) {
   return opened;
 }
 
+// A write of `count` bytes from `buffer` to `fd`, which `write` makes
+// when no fault stands in its way.
+template <typename Write>
+ssize_t write_with_faults(int fd, const void* buffer, size_t count,
+                          Write write) {
+  const char* name = std::getenv("WYVO_FAIL_WRITE");
+  const char* before = std::getenv("WYVO_APPEND_BEFORE_WRITE");
+  const std::string path =
+      name != nullptr || before != nullptr ? path_of(fd) : std::string();
+  if (before != nullptr) {
+    const std::string rule(before);
+    const std::size_t equals = rule.find('=');
+    if (equals != std::string::npos &&
+        last_component(path) == rule.substr(0, equals)) {
+      write_as_another_program(path, rule.c_str() + equals + 1,
+                               Writes::AfterTheEnd, "before the write");
+    }
+  }
+  if (name == nullptr || last_component(path) != name) {
+    return write(buffer, count);
+  }
+  if (const char* appended = std::getenv("WYVO_OTHER_APPENDS")) {
+    write_as_another_program(path, appended, Writes::AfterTheEnd, "at write");
+  }
+  // A part of the write, as a full disk takes it: a short write.
+  if (const char* part = std::getenv("WYVO_WRITE_PART")) {
+    const auto front = static_cast<size_t>(std::strtoul(part, nullptr, 10));
+    if (front > 0) return write(buffer, std::min(front, count - 1));
+  }
+  errno = EIO;
+  return -1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -234,25 +272,32 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-  const char* name = std::getenv("WYVO_FAIL_WRITE");
-  const std::string path = name != nullptr ? path_of(fd) : std::string();
-  if (name == nullptr || last_component(path) != name) {
-    return real_pwrite(fd, buffer, count, offset);
-  }
-  if (const char* appended = std::getenv("WYVO_OTHER_APPENDS")) {
-    write_as_another_program(path, appended, Writes::AfterTheEnd, "at write");
-  }
-  // A part of the write, as a full disk takes it: a short write.
-  if (const char* part = std::getenv("WYVO_WRITE_PART")) {
-    const auto front = static_cast<size_t>(std::strtoul(part, nullptr, 10));
-    if (front > 0)
-      return real_pwrite(fd, buffer, std::min(front, count - 1), offset);
-  }
-  errno = EIO;
-  return -1;
+  return write_with_faults(fd, buffer, count,
+                           [&](const void* bytes, size_t size) {
+                             return real_pwrite(fd, bytes, size, offset);
+                           });
 }
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   return pwrite(fd, buffer, count, offset);
+}
+
+// The tool appends with one block.
+ssize_t pwritev2(int fd, const struct iovec* blocks, int count, off_t offset,
+                 int flags) {
+  using Pwritev2 = ssize_t (*)(int, const struct iovec*, int, off_t, int);
+  static const auto next =
+      reinterpret_cast<Pwritev2>(dlsym(RTLD_NEXT, "pwritev2"));
+  if (count != 1) return next(fd, blocks, count, offset, flags);
+  return write_with_faults(
+      fd, blocks[0].iov_base, blocks[0].iov_len,
+      [&](const void* bytes, size_t size) {
+        const iovec block{const_cast<void*>(bytes), size};
+        return next(fd, &block, 1, offset, flags);
+      });
+}
+ssize_t pwritev64v2(int fd, const struct iovec* blocks, int count,
+                    off_t offset, int flags) {
+  return pwritev2(fd, blocks, count, offset, flags);
 }
 
 int open(const char* path, int flags, ...) {

@@ -3,7 +3,12 @@
 // it is still the file that was written. The faults are made on purpose: on
 // Linux by the preloaded fault library, on Windows by the test build
 // wyvo_faults.exe, with the same names (tests/faults/fault_injection.cpp).
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <initializer_list>
 #include <iostream>
@@ -70,6 +75,9 @@ TEST_F(UndoE2eTest, FailedWriteOrCloseLeavesTheFileAsItWas) {
       {"append, another program appends 129 bytes", untagged,
        with(write_fails, {"WYVO_OTHER_APPENDS=129"}),
        untagged + std::string(129, 'z'), true},
+      {"append, another program appends 60, then 60 bytes written", untagged,
+       with(write_fails, {"WYVO_OTHER_APPENDS=60", "WYVO_WRITE_PART=60"}),
+       untagged + std::string(60, 'z'), true},
       {"replacement, another program appends", tagged,
        with(write_fails, {"WYVO_OTHER_APPENDS=1000"}), tagged + z1000, true},
       // A close that fails may have lost the record or not: the file is
@@ -156,6 +164,75 @@ TEST_F(UndoE2eTest, FailedWriteOrCloseLeavesTheFileAsItWas) {
     std::cout << "rows that Windows cannot make, left out:\n";
     for (const std::string& name : left_out) std::cout << "  " << name << "\n";
   }
+}
+
+// Another program that appends to a file just before the tool does (a
+// download, a recorder) keeps every byte: the record goes after them.
+TEST_F(UndoE2eTest, PosixAppendKeepsWhatAnotherProgramAppendedFirst) {
+  if (windows_tool()) GTEST_SKIP() << "no other program writes a file wyvo.exe holds";
+  const std::string untagged(300, 'a');
+  ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
+  for (const int appended : {60, 200, 1000}) {
+    SCOPED_TRACE(appended);
+    ASSERT_TRUE(write_file("f.mp3", untagged));
+    const RunResult result = run_tool(
+        {.faults = {"WYVO_APPEND_BEFORE_WRITE=f.mp3=" + std::to_string(appended)}});
+    EXPECT_EQ(result.out, report("f.mp3\n", 1));
+    EXPECT_EQ(read_file("f.mp3"), untagged +
+                                      std::string(static_cast<std::size_t>(appended), 'z') +
+                                      standard_record("T"));
+  }
+}
+
+// A second process appends numbered blocks with O_APPEND while the tool tags
+// the same file again and again: every block stays whole and in order, and
+// between them stand only whole records.
+TEST_F(UndoE2eTest, PosixAppendsOfAnotherProgramStayWholeUnderRepeatedTagging) {
+  if (windows_tool()) GTEST_SKIP() << "no other program writes a file wyvo.exe holds";
+  constexpr std::size_t BLOCK = 100;
+  // "BLK", the block's number in six digits, then 'b' up to BLOCK bytes.
+  const auto block_of = [](int i) {
+    std::string number = std::to_string(i);
+    number.insert(0, 6 - number.size(), '0');
+    std::string block = "BLK" + number;
+    block.resize(BLOCK, 'b');
+    return block;
+  };
+  std::string list;
+  for (int i = 0; i < 2000; ++i) list += "f.mp3 T\n";
+  ASSERT_TRUE(write_file("descript.ion", list));
+  ASSERT_TRUE(write_file("f.mp3", "audio"));
+  const pid_t appender = ::fork();
+  ASSERT_GE(appender, 0);
+  if (appender == 0) {
+    const int file = ::open("f.mp3", O_WRONLY | O_APPEND);
+    for (int i = 0; file >= 0; ++i) {
+      const std::string block = block_of(i);
+      if (::write(file, block.data(), BLOCK) != static_cast<ssize_t>(BLOCK))
+        break;
+      ::usleep(50);
+    }
+    ::_exit(0);
+  }
+  const RunResult result = run_tool();
+  ::kill(appender, SIGKILL);
+  ::waitpid(appender, nullptr, 0);
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string bytes = read_file("f.mp3");
+  ASSERT_TRUE(bytes.starts_with("audio"));
+  const std::string record = standard_record("T");
+  int next_block = 0;
+  for (std::size_t at = 5; at < bytes.size();) {
+    if (bytes.compare(at, record.size(), record) == 0) {
+      at += record.size();
+      continue;
+    }
+    ASSERT_EQ(bytes.substr(at, BLOCK), block_of(next_block))
+        << "at byte " << at;
+    ++next_block;
+    at += BLOCK;
+  }
+  EXPECT_GT(next_block, 0) << "the other program appended nothing";
 }
 
 }  // namespace
