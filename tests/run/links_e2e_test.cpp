@@ -529,22 +529,25 @@ TEST_F(PosixLinksE2eTest, FolderMovingInALoopNeverLeadsAWriteOutside) {
 }
 
 // Whether this file system gives a removed folder's inode number to a
-// folder made next, as ext4 does: only there can a folder be remade.
+// folder made next, as ext4 does: only there can a folder be remade. Other
+// tests making folders meanwhile may take the number, so a few tries.
 bool reuses_folder_numbers(const std::string& under) {
-  const std::string first = under + "/probe";
-  struct stat was {};
-  if (::mkdir(first.c_str(), 0755) != 0 || ::stat(first.c_str(), &was) != 0)
-    return false;
-  std::ignore = ::rmdir(first.c_str());
   bool reused = false;
-  for (int i = 0; i < REMAKE_TRIES && !reused; ++i) {
-    const std::string next = under + "/probe" + std::to_string(i);
-    struct stat now {};
-    reused = ::mkdir(next.c_str(), 0755) == 0 &&
-             ::stat(next.c_str(), &now) == 0 && now.st_ino == was.st_ino;
+  for (int round = 0; round < 20 && !reused; ++round) {
+    const std::string first = under + "/probe";
+    struct stat was {};
+    if (::mkdir(first.c_str(), 0755) != 0 || ::stat(first.c_str(), &was) != 0)
+      return false;
+    std::ignore = ::rmdir(first.c_str());
+    for (int i = 0; i < REMAKE_TRIES && !reused; ++i) {
+      const std::string next = under + "/probe" + std::to_string(i);
+      struct stat now {};
+      reused = ::mkdir(next.c_str(), 0755) == 0 &&
+               ::stat(next.c_str(), &now) == 0 && now.st_ino == was.st_ino;
+    }
+    std::filesystem::remove_all(under);
+    std::filesystem::create_directory(under);
   }
-  std::filesystem::remove_all(under);
-  std::filesystem::create_directory(under);
   return reused;
 }
 
