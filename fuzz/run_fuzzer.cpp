@@ -53,7 +53,7 @@ bool is_allowed_change(const std::string& before, const std::string& after) {
 
 // A file that starts with a UTF-16 mark is read as other text than its
 // bytes, which the checks below take it for, and one of UTF-32 ends the run
-// through fatal_exit(), which the fuzzer would take for a finding: such
+// with exit status 1, which the fuzzer would take for a finding: such
 // bytes get one byte more in front (the settings' first line is never used,
 // an empty line of the list holds no entry). The line reader's own tests
 // cover UTF-16.
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool make_directory = input.ConsumeBool();
   if (make_directory) fs::create_directory(DIRECTORY_NAME);
 
-  require(wyvo::run_wyvo(wyvo::Report(stdout)) == 0,
+  require(wyvo::run_wyvo(wyvo::Report(stdout), wyvo::Report(stderr)) == 0,
           "a run that reads its settings ends with 0");
   std::fflush(stdout);
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "platform/linux_walk.h"
 #include "platform/path_rest.h"
@@ -226,5 +227,46 @@ bool is_lead_byte(char /*byte*/) { return false; }
 bool write_console(std::span<const char16_t> /*text*/) { return false; }
 
 bool takes_windows_switches() { return false; }
+
+int argument_count(int argc, const char* const* /*argv*/) {
+  return argc > 1 ? argc - 1 : 0;
+}
+
+Argument argument_at(const char* const* argv, int index,
+                     ArgumentRoom& /*room*/) {
+  const std::string_view text(argv[index + 1]);
+  return {text, text, NameCoding::Bytes};
+}
+
+OpenError enter_folder(std::string_view name, NameCoding /*coding*/) {
+  // The folder the process started in, held from the first call on.
+  static const int start =
+      ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  std::array<char, PATH_MAX> path{};
+  if (name.size() >= path.size()) return ENAMETOOLONG;
+  std::memcpy(path.data(), name.data(), name.size());
+  const int folder = ::openat(start < 0 ? AT_FDCWD : start, path.data(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  const int entered = ::fchdir(folder) == 0 ? 0 : errno;
+  std::ignore = ::close(folder);
+  return entered;
+}
+
+bool find_name_but_for_case(const char* name, std::span<char> found) {
+  Component variant;
+  if (find_case_variant(name, variant) == ENOENT ||
+      variant.size >= found.size()) {
+    return false;
+  }
+  std::memcpy(found.data(), variant.bytes.data(), variant.size + 1);
+  return true;
+}
+
+bool error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool error_console_takes_characters() { return false; }
+
+bool write_error_console(std::span<const char16_t> /*text*/) { return false; }
 
 }  // namespace wyvo::platform

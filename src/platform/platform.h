@@ -6,6 +6,7 @@
 #ifndef WYVO_PLATFORM_PLATFORM_H_
 #define WYVO_PLATFORM_PLATFORM_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -189,6 +190,48 @@ struct InputOpen {
 // `byte` begins one. Never on POSIX, which reads names as bytes.
 [[nodiscard]] bool has_lead_bytes();
 [[nodiscard]] bool is_lead_byte(char byte);
+
+// One argument of the command line as the tool reads it: `text`, written as
+// `coding` says, names a folder to the system; `as_bytes` is the same for a
+// stream that takes bytes. On POSIX both are the argument's bytes. On
+// Windows the command line is read wide, its wildcards expanded as console
+// programs expand them, `text` is its UTF-8 and `as_bytes` its ANSI code
+// page, a letter outside it as '?'.
+struct Argument {
+  std::string_view text;
+  std::string_view as_bytes;
+  NameCoding coding = NameCoding::Bytes;
+};
+// Room for an argument's converted bytes, kept until its next use.
+struct ArgumentRoom {
+  std::array<char, 98304> text{};
+  std::array<char, 65536> bytes{};
+};
+// How many arguments the command line holds after the program's name, and
+// the one at `index` (0 is the first after the name). `argc` and `argv` are
+// main()'s, which POSIX takes as they are.
+[[nodiscard]] int argument_count(int argc, const char* const* argv);
+[[nodiscard]] Argument argument_at(const char* const* argv, int index,
+                                   ArgumentRoom& room);
+
+// Makes the folder `name` (written as `coding` says; relative names are
+// taken from the folder the process started in, not from the last one
+// entered) the current folder, following links as the shell's cd does.
+// Returns 0, or the C library's error number: ENOENT for an empty name or
+// nothing there, ENOTDIR for a file, EACCES without the right to search it.
+[[nodiscard]] OpenError enter_folder(std::string_view name, NameCoding coding);
+
+// The name of the entry of the current folder that is `name` but for ASCII
+// letter case, into `found` (NUL-terminated); false when there is none or
+// it does not fit. Asked only after an input was not found.
+[[nodiscard]] bool find_name_but_for_case(const char* name,
+                                          std::span<char> found);
+
+// Whether standard error is a terminal, and a console that takes
+// characters (Windows); writes `text` to that console in one call.
+[[nodiscard]] bool error_is_terminal();
+[[nodiscard]] bool error_console_takes_characters();
+[[nodiscard]] bool write_error_console(std::span<const char16_t> text);
 
 // Whether the system's programs take switches the Windows way: beginning
 // with '/' as well as '-', in any letter case. Not on POSIX.

@@ -467,13 +467,15 @@ ConsoleWindow console_window() {
   if (window == nullptr) return ConsoleWindow::None;
   const HMODULE user32 = ::LoadLibraryW(L"user32.dll");
   if (user32 == nullptr) return ConsoleWindow::Hidden;
-  using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
-  const auto is_visible =
-      reinterpret_cast<IsWindowVisibleCall>(reinterpret_cast<void (*)()>(
-          ::GetProcAddress(user32, "IsWindowVisible")));
-  return is_visible != nullptr && is_visible(window) != 0
-             ? ConsoleWindow::Visible
-             : ConsoleWindow::Hidden;
+  using WindowQuestion = BOOL(WINAPI*)(HWND);
+  const auto ask = [&](const char* question) {
+    const auto call = reinterpret_cast<WindowQuestion>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(user32, question)));
+    return call != nullptr && call(window) != 0;
+  };
+  if (!ask("IsWindowVisible")) return ConsoleWindow::Hidden;
+  // A minimised window shows nothing of the report either.
+  return ask("IsIconic") ? ConsoleWindow::Minimised : ConsoleWindow::Visible;
 }
 
 // The console as the run ends, asked in the order that lets the last
@@ -588,5 +590,114 @@ bool write_console(std::span<const char16_t> text) {
 }
 
 bool takes_windows_switches() { return true; }
+
+namespace {
+
+// The C runtime's reading of the wide command line, wildcards expanded if
+// asked (msvcrt.dll's, which every console program of the system uses).
+struct StartupInfo {
+  int new_mode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
+                              int expand_wildcards, StartupInfo* info);
+
+struct WideArguments {
+  int count = 0;
+  wchar_t** values = nullptr;
+};
+
+const WideArguments& wide_arguments() {
+  static const WideArguments arguments = [] {
+    WideArguments read;
+    wchar_t** environment = nullptr;
+    StartupInfo info{0};
+    if (__wgetmainargs(&read.count, &read.values, &environment, 1, &info) !=
+            0 ||
+        read.values == nullptr) {
+      read.count = 0;
+    }
+    return read;
+  }();
+  return arguments;
+}
+
+// `wide` in `code_page`, NUL-terminated in `out`; a letter outside an ANSI
+// code page as '?'. Empty when it does not fit.
+std::string_view narrow(const wchar_t* wide, UINT code_page,
+                        std::span<char> out) {
+  const int bytes = ::WideCharToMultiByte(
+      code_page, code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1,
+      out.data(), static_cast<int>(out.size()),
+      code_page == CP_UTF8 ? nullptr : "?", nullptr);
+  if (bytes <= 0) {
+    out[0] = '\0';
+    return {};
+  }
+  return {out.data(), static_cast<std::size_t>(bytes - 1)};
+}
+
+}  // namespace
+
+int argument_count(int /*argc*/, const char* const* /*argv*/) {
+  const int count = wide_arguments().count;
+  return count > 1 ? count - 1 : 0;
+}
+
+Argument argument_at(const char* const* /*argv*/, int index,
+                     ArgumentRoom& room) {
+  const wchar_t* wide = wide_arguments().values[index + 1];
+  return {narrow(wide, CP_UTF8, room.text), narrow(wide, CP_ACP, room.bytes),
+          NameCoding::Utf8};
+}
+
+OpenError enter_folder(std::string_view name, NameCoding coding) {
+  // The folder the process started in, kept from the first call on: a
+  // process's current folder cannot be renamed meanwhile.
+  static WidePath start{};
+  static const DWORD start_units =
+      ::GetCurrentDirectoryW(PATH_CAPACITY, start.data());
+  const bool started = start_units > 0 && start_units < PATH_CAPACITY;
+  static WidePath wide{};
+  const int units =
+      name.empty() ? 0
+                   : ::MultiByteToWideChar(
+                         code_page_of(coding), 0, name.data(),
+                         static_cast<int>(name.size()), wide.data(),
+                         static_cast<int>(PATH_CAPACITY - 1));
+  if (units <= 0 || !started) return ENOENT;
+  wide[static_cast<std::size_t>(units)] = L'\0';
+  if (::SetCurrentDirectoryW(start.data()) == 0 ||
+      ::SetCurrentDirectoryW(wide.data()) == 0) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_DIRECTORY) return ENOTDIR;
+    return error_number(error);
+  }
+  return 0;
+}
+
+bool find_name_but_for_case(const char* name, std::span<char> found) {
+  WideName wide{};
+  if (!widen(name, NameCoding::Ansi, wide)) return false;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW(wide.data(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return !narrow(entry.cFileName, CP_ACP, found).empty();
+}
+
+bool error_is_terminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool error_console_takes_characters() { return error_is_terminal(); }
+
+bool write_error_console(std::span<const char16_t> text) {
+  DWORD written = 0;
+  return ::WriteConsoleW(::GetStdHandle(STD_ERROR_HANDLE), text.data(),
+                         static_cast<DWORD>(text.size()), &written,
+                         nullptr) != 0 &&
+         written == text.size();
+}
 
 }  // namespace wyvo::platform

@@ -19,7 +19,8 @@ namespace wyvo::platform {
                                std::wstring_view file);
 
 // What the console the tool runs in is like, when its run ends.
-enum class ConsoleWindow { None, Hidden, Visible };
+// A window that is minimised (iconic) shows nothing of the report.
+enum class ConsoleWindow { None, Hidden, Minimised, Visible };
 struct ConsoleAtEnd {
   unsigned processes;      // attached to the console, the tool among them
   bool input_is_console;   // standard input reads the console

@@ -63,6 +63,9 @@ class Report {
   // written as it is.
   void print(std::initializer_list<Piece> pieces) const;
 
+  // Whether the report goes to a console that takes characters.
+  [[nodiscard]] bool takes_characters() const { return characters_; }
+
  private:
   void print_characters(std::initializer_list<Piece> pieces) const;
 

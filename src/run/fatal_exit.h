@@ -7,10 +7,12 @@
 
 namespace wyvo {
 
-// Ends the run with exit status 1: closes `open_files`, the input files the
-// run still holds (never the standard streams), and writes out pending
-// standard output.
-[[noreturn]] void fatal_exit(std::initializer_list<TextInput*> open_files);
+// Ends a folder's part after an input error, whose message is out: closes
+// `open_files`, the input files the part still holds (never the standard
+// streams), and writes out pending standard output. Returns false, the
+// part's outcome; the process goes on with the next folder, or exits with
+// status 1.
+[[nodiscard]] bool fatal_end(std::initializer_list<TextInput*> open_files);
 
 }  // namespace wyvo
 

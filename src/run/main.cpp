@@ -3,18 +3,29 @@
 #include "run/report_lines.h"
 #include "run/run_driver.h"
 
-// The settings file is the only configuration. Of the command line only a
-// first argument that asks for help or the version, or looks like an option,
-// counts, so that a help request or a mistyped option changes nothing; any
-// other argument is ignored. Of the
+// The settings file of each folder is the only configuration. Of the
+// command line a first argument that asks for help or the version, or looks
+// like an option, counts, so that a help request or a mistyped option
+// changes nothing; every other argument names a folder to tag. Of the
 // environment only the terminal's coding counts.
 int main(int argc, char** argv) {
   const bool terminal = wyvo::platform::set_up_console();
-  const wyvo::Report report(
-      stdout, terminal, wyvo::platform::console_takes_characters(),
-      wyvo::platform::write_console, wyvo::platform::terminal_takes_utf8());
+  const bool utf8 = wyvo::platform::terminal_takes_utf8();
+  const wyvo::Report report(stdout, terminal,
+                            wyvo::platform::console_takes_characters(),
+                            wyvo::platform::write_console, utf8);
+  const wyvo::Report errors(
+      stderr, wyvo::platform::error_is_terminal(),
+      wyvo::platform::error_console_takes_characters(),
+      wyvo::platform::write_error_console, utf8);
+  static wyvo::platform::ArgumentRoom room;
+  const int count = wyvo::platform::argument_count(argc, argv);
+  const wyvo::platform::Argument first =
+      count > 0 ? wyvo::platform::argument_at(argv, 0, room)
+                : wyvo::platform::Argument{};
+  const wyvo::CommandLine line = wyvo::read_command_line(count, first.text);
   // Nothing is opened for a usage, a version or an option the tool lacks.
-  switch (wyvo::request_of(argc, argv)) {
+  switch (line.request) {
     case wyvo::Request::Usage:
       wyvo::print_usage(report);
       return 0;
@@ -22,10 +33,12 @@ int main(int argc, char** argv) {
       wyvo::print_version(report);
       return 0;
     case wyvo::Request::UnknownOption:
-      wyvo::report_unknown_option(argv[1]);
+      wyvo::report_unknown_option(errors, first);
       return 2;
     case wyvo::Request::Run:
       break;
   }
-  return wyvo::run_wyvo(report);
+  if (line.first_folder >= count) return wyvo::run_wyvo(report, errors);
+  return wyvo::run_folders(report, errors,
+                           {argv, line.first_folder, count, &room});
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/text.h"
 
@@ -10,11 +11,11 @@ namespace {
 
 // The usage text, one report line each.
 constexpr const char* USAGE_LINES[] = {
-    "Usage: wyvo\n",
-    "Stamps an ID3v1 tag on every MP3 file listed in the current folder.\n",
+    "Usage: wyvo [--] [FOLDER...]\n",
+    "Stamps an ID3v1 tag on every MP3 file listed in a folder.\n",
     "\n",
-    "Run it without arguments in a folder of MP3 files. It reads two files\n",
-    "there:\n",
+    "Run it in a folder of MP3 files, or name album folders (wyvo */): each\n",
+    "is done in turn, as a run there would. It reads two files there:\n",
     "  wyvo.cfg      six lines: two that may hold anything, then the artist,\n",
     "                the album, the year and the comment of every tag\n",
     "  descript.ion  one line per file: its name (in double quotes when it\n",
@@ -25,8 +26,8 @@ constexpr const char* USAGE_LINES[] = {
     "  wyvo --version  the version\n",
     "\n",
     "It has no other options: any other first argument that begins with -\n",
-    "(on Windows also /) ends it at once, changing nothing. Any other\n",
-    "argument, and any after --, is ignored, and the job is done.\n",
+    "(on Windows also /) ends it at once, changing nothing. Every other\n",
+    "argument names a folder; -- before a folder whose name begins with -.\n",
     "\n",
     "The manual: man wyvo; on Windows, wyvo-manual.txt beside wyvo.exe.\n",
     "What each message usually means: its section COMMON MISTAKES.\n",
@@ -56,9 +57,17 @@ constexpr struct {
 };
 
 // One line on standard error, in one write, after standard output.
-void print_error_line(const char* line) {
+void print_error_line(const Report& errors,
+                      std::initializer_list<Report::Piece> pieces) {
   std::fflush(stdout);
-  std::fputs(line, stderr);
+  errors.print(pieces);
+}
+
+// A command-line argument as the report's stream takes it.
+Report::Piece shown(const Report& report, const platform::Argument& argument) {
+  return report.takes_characters()
+             ? Report::from_inputs(argument.text, argument.coding)
+             : Report::from_inputs(argument.as_bytes);
 }
 
 // A value in UTF-8 beyond doubt is shown so, also without a byte order mark.
@@ -81,19 +90,38 @@ void print_usage(const Report& report) {
 
 void print_version(const Report& report) { report.print({BANNER_TEXT, "\n"}); }
 
-void report_open_failure(const char* prefix, const char* text) {
-  char line[512];
-  std::snprintf(line, sizeof line, "%s: %s\n", prefix, text);
-  print_error_line(line);
+void report_open_failure(const Report& errors, const char* prefix,
+                         const char* text) {
+  print_error_line(errors, {prefix, ": ", text, "\n"});
 }
 
-void report_unknown_option(const char* option) {
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "wyvo: no option %.400s (wyvo --help shows the usage)\n",
-                option);
-  print_error_line(line);
+void report_saved_as_txt(const Report& errors, std::string_view found,
+                         const char* name) {
+  print_error_line(errors, {"wyvo: there is a file ",
+                            Report::from_inputs(found), " here: rename it ",
+                            name, "\n"});
 }
+
+void report_folder_failure(const Report& errors,
+                           const platform::Argument& folder, const char* text) {
+  print_error_line(errors,
+                   {"Error open ", shown(errors, folder), ": ", text, "\n"});
+}
+
+void report_unknown_option(const Report& errors,
+                           const platform::Argument& option) {
+  platform::Argument front = option;
+  front.text = before(front.text, 400);
+  front.as_bytes = before(front.as_bytes, 400);
+  print_error_line(errors, {"wyvo: no option ", shown(errors, front),
+                            " (wyvo --help shows the usage)\n"});
+}
+
+void print_folder_line(const Report& report, const platform::Argument& folder) {
+  report.print({"Folder ", shown(report, folder), "\n"});
+}
+
+void print_part_break(const Report& report) { report.print({"\n"}); }
 
 void print_settings_error(const Report& report, MissingLine missing) {
   for (const auto& error : SETTINGS_ERRORS) {

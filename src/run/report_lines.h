@@ -25,12 +25,25 @@ void print_banner(const Report& report);
 void print_usage(const Report& report);
 void print_version(const Report& report);
 
-// On standard error, as one write, after pending standard output, so that a
-// log of both streams holds the lines in the order of the run: "PREFIX:
-// TEXT" for an input that cannot be opened, and the line that names an
-// option the tool does not have.
-void report_open_failure(const char* prefix, const char* text);
-void report_unknown_option(const char* option);
+// On `errors` (standard error), as one write, after pending standard
+// output, so that a log of both streams holds the lines in the order of the
+// run: "PREFIX: TEXT" for an input that cannot be opened; the line that
+// names the input saved with ".txt" after its name (`found`, as the folder
+// holds it); "Error open FOLDER: TEXT" for a named folder that cannot be
+// entered; the line that names an option the tool does not have.
+void report_open_failure(const Report& errors, const char* prefix,
+                         const char* text);
+void report_saved_as_txt(const Report& errors, std::string_view found,
+                         const char* name);
+void report_folder_failure(const Report& errors,
+                           const platform::Argument& folder, const char* text);
+void report_unknown_option(const Report& errors,
+                           const platform::Argument& option);
+
+// "Folder NAME", the argument as given, before a named folder's part; the
+// empty line between two parts.
+void print_folder_line(const Report& report, const platform::Argument& folder);
+void print_part_break(const Report& report);
 
 // The line for the settings line that the file lacks (not None).
 void print_settings_error(const Report& report, MissingLine missing);

@@ -1,6 +1,8 @@
 #include "run/run_driver.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,22 +53,31 @@ const char* open_failure_text(platform::OpenError error) {
   return std::strerror(error);
 }
 
-// Opens the input file `name`; when it cannot be opened, or holds UTF-32
-// text, reports it with `prefix`, then ends the run, closing `open_files`.
-// `input` takes the file.
-void open_or_end(const char* name, const char* prefix, TextInput& input,
-                 std::initializer_list<TextInput*> open_files) {
+// Opens the input file `name` into `input`; when it cannot be opened, or
+// holds UTF-32 text, reports it with `prefix` on `errors` and says no. A
+// name that is not there but with ".txt" after it, as Notepad saves, is
+// named on a second line.
+bool open_or_report(const char* name, const char* prefix, TextInput& input,
+                    const Report& errors) {
   platform::InputOpen opened = platform::open_input(name);
   if (!opened.file.is_open()) {
-    report_open_failure(prefix, open_failure_text(opened.error));
-    fatal_exit(open_files);
+    report_open_failure(errors, prefix, open_failure_text(opened.error));
+    std::array<char, 64> with_txt{};
+    std::array<char, 256> found{};
+    if (opened.error == ENOENT &&
+        std::snprintf(with_txt.data(), with_txt.size(), "%s.txt", name) > 0 &&
+        platform::find_name_but_for_case(with_txt.data(), found)) {
+      report_saved_as_txt(errors, found.data(), name);
+    }
+    return false;
   }
   input = TextInput(std::move(opened.file));
   if (input.holds_utf32()) {
-    report_open_failure(prefix, UTF32_TEXT);
+    report_open_failure(errors, prefix, UTF32_TEXT);
     input.close();
-    fatal_exit(open_files);
+    return false;
   }
+  return true;
 }
 
 // How the report shows text of an input written as `coding` says, that names
@@ -133,9 +144,8 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
   return file_count;
 }
 
-Request request_of(int argc, const char* const* argv) {
-  if (argc < 2 || argv[1] == nullptr) return Request::Run;
-  const std::string_view first = argv[1];
+CommandLine read_command_line(int count, std::string_view first) {
+  if (count == 0) return {Request::Run, 0};
   const bool windows = platform::takes_windows_switches();
   const auto is_one_of = [&](std::span<const Word> words) {
     return std::any_of(words.begin(), words.end(), [&](const Word& word) {
@@ -144,31 +154,39 @@ Request request_of(int argc, const char* const* argv) {
                       : first == word.text);
     });
   };
-  if (is_one_of(HELP_WORDS)) return Request::Usage;
-  if (is_one_of(VERSION_WORDS)) return Request::Version;
-  if (first == END_OF_OPTIONS) return Request::Run;
+  if (is_one_of(HELP_WORDS)) return {Request::Usage, 0};
+  if (is_one_of(VERSION_WORDS)) return {Request::Version, 0};
+  if (first == END_OF_OPTIONS) return {Request::Run, 1};
   const bool option =
       first.starts_with('-') || (windows && first.starts_with('/'));
-  return option ? Request::UnknownOption : Request::Run;
+  return {option ? Request::UnknownOption : Request::Run, 0};
 }
 
-int run_wyvo(const Report& report) {
-  print_banner(report);
+namespace {
 
+// Tags the listed files of the current folder and prints its report after
+// the banner. True when the part ended normally, false after an input
+// error, which it has reported; the inputs are closed either way.
+bool tag_folder(const Report& report, const Report& errors) {
   // Both files are opened before either is read, but for a look at the
-  // settings file's first bytes: a file in UTF-32 ends the run there.
+  // settings file's first bytes: a file in UTF-32 ends the part there.
   TextInput settings;
-  open_or_end(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, settings, {});
+  if (!open_or_report(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, settings,
+                      errors)) {
+    return fatal_end({});
+  }
   TextInput list;
-  open_or_end(DESCRIPTION_LIST_NAME, DESCRIPTION_LIST_OPEN_FAILURE, list,
-              {&settings});
+  if (!open_or_report(DESCRIPTION_LIST_NAME, DESCRIPTION_LIST_OPEN_FAILURE,
+                      list, errors)) {
+    return fatal_end({&settings});
+  }
 
   LineBuffer line{};
   TagFields fields;
   const MissingLine missing = read_settings(settings, line, fields);
   if (missing != MissingLine::None) {
     print_settings_error(report, missing);
-    fatal_exit({&settings, &list});
+    return fatal_end({&settings, &list});
   }
   print_settings_echo(report, fields,
                       settings.began_with_mark() ? platform::NameCoding::Utf8
@@ -179,7 +197,37 @@ int run_wyvo(const Report& report) {
   list.close();
   settings.close();
   print_total(report, file_count);
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int run_wyvo(const Report& report, const Report& errors) {
+  print_banner(report);
+  return tag_folder(report, errors) ? 0 : 1;
+}
+
+int run_folders(const Report& report, const Report& errors,
+                const FolderNames& folders) {
+  print_banner(report);
+  platform::ArgumentRoom& room = *folders.room;
+  bool failed = false;
+  bool printed = false;
+  for (int i = folders.first; i < folders.count; ++i) {
+    const platform::Argument folder =
+        platform::argument_at(folders.argv, i, room);
+    if (const platform::OpenError error =
+            platform::enter_folder(folder.text, folder.coding)) {
+      report_folder_failure(errors, folder, std::strerror(error));
+      failed = true;
+      continue;
+    }
+    if (printed) print_part_break(report);
+    printed = true;
+    print_folder_line(report, folder);
+    if (!tag_folder(report, errors)) failed = true;
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace wyvo

@@ -64,6 +64,7 @@ TEST(WindowsRulesTest, ConsoleWaitsOnlyInAWindowSomeoneSees) {
   const WaitRow rows[] = {
       {"started from Explorer", {1, true, true, Visible}, true},
       {"a hidden window", {1, true, true, Hidden}, false},
+      {"a minimised window (start /min)", {1, true, true, Minimised}, false},
       {"no window", {1, true, true, None}, false},
       {"a command prompt's console", {2, true, true, Visible}, false},
       {"input from a file", {1, false, true, Visible}, false},

@@ -138,7 +138,7 @@ TEST_F(RunDriverE2eTest, EmptyListGivesTheFrameOfTheReport) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-enum class Does { Job, Usage, Version, NoOption };
+enum class Does { Job, Usage, Version, NoOption, NoFolder };
 
 struct ArgumentsRow {
   const char* name;
@@ -150,8 +150,9 @@ struct ArgumentsRow {
 // A first argument that asks for help or the version is answered, and one
 // that looks like an option the tool does not have ends the run with exit
 // status 2: in either case nothing of the folder is opened, let alone
-// changed. "--" ends the options; any other argument is ignored and the job
-// done. Windows takes its switches with '/' too, in any case.
+// changed. "--" ends the options; every other argument names a folder, here
+// one that is not there, and nothing is written either. Windows takes its
+// switches with '/' too, in any case.
 TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
   using enum Does;
   const ArgumentsRow rows[] = {
@@ -164,10 +165,10 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
       {"-help", {"-help"}, NoOption, Usage},
       {"-Help", {"-Help"}, NoOption, Usage},
       {"--HELP", {"--HELP"}, NoOption, Usage},
-      {"/h", {"/h"}, Job, Usage},
-      {"/HELP", {"/HELP"}, Job, Usage},
+      {"/h", {"/h"}, NoFolder, Usage},
+      {"/HELP", {"/HELP"}, NoFolder, Usage},
       {"-version", {"-version"}, NoOption, Version},
-      {"/version", {"/version"}, Job, Version},
+      {"/version", {"/version"}, NoFolder, Version},
       {"-V", {"-V"}, NoOption, NoOption},
       {"-v before --help", {"-v", "--help"}, NoOption, NoOption},
       {"--dry-run", {"--dry-run"}, NoOption, NoOption},
@@ -177,11 +178,13 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
       {"--helpme", {"--helpme"}, NoOption, NoOption},
       {"-hq", {"-hq"}, NoOption, NoOption},
       {"--versions", {"--versions"}, NoOption, NoOption},
-      {"/x: a path on Linux", {"/x"}, Job, NoOption},
-      {"/V", {"/V"}, Job, NoOption},
-      {"-- ends the options", {"--", "--help"}, Job, Job},
-      {"a word", {"help"}, Job, Job},
-      {"a file name", {"b.mp3"}, Job, Job},
+      {"/x: a path on Linux", {"/x"}, NoFolder, NoOption},
+      {"/V", {"/V"}, NoFolder, NoOption},
+      {"-- alone", {"--"}, Job, Job},
+      {"-- ends the options", {"--", "--help"}, NoFolder, NoFolder},
+      {"a word", {"help"}, NoFolder, NoFolder},
+      {"a look-alike dash: en dash", {"\xE2\x80\x93help"}, NoFolder, NoFolder},
+      {"a file name", {"b.mp3"}, NoFolder, NoFolder},
   };
   ASSERT_TRUE(write_standard_settings());
   ASSERT_TRUE(write_file("descript.ion", "a.txt x\nb.mp3 y\n"));
@@ -209,7 +212,16 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
       EXPECT_EQ(read_file("b.mp3"), old.substr(0, 172) + standard_record("y"));
       continue;
     }
-    if (does == NoOption) {
+    if (does == NoFolder) {
+      EXPECT_EQ(result.out, banner());
+      // b.mp3 is a file of the folder; nothing else named is there.
+      const std::string reason = row.args.back() == "b.mp3"
+                                     ? "Not a directory"
+                                     : "No such file or directory";
+      EXPECT_EQ(result.err,
+                "Error open " + row.args.back() + ": " + reason + "\n");
+      EXPECT_EQ(result.exit_status, 1);
+    } else if (does == NoOption) {
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, "wyvo: no option " + row.args[0] +
                                 " (wyvo --help shows the usage)\n");
@@ -221,12 +233,14 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
     } else {
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.exit_status, 0);
-      EXPECT_TRUE(result.out.starts_with("Usage: wyvo\n")) << result.out;
+      EXPECT_TRUE(result.out.starts_with("Usage: wyvo [--] [FOLDER...]\n"))
+          << result.out;
       EXPECT_NE(result.out.find("man wyvo"), std::string::npos);
       EXPECT_NE(result.out.find("wyvo-manual.txt"), std::string::npos);
     }
     EXPECT_EQ(read_file("b.mp3"), old);
-    if (trace) {
+    // A folder that is not there is looked for, and nothing in this one.
+    if (trace && does != NoFolder) {
       // Only the system's own files: the C library's, and /dev/null for a
       // closed standard descriptor.
       std::istringstream opens(read_file(log));
