@@ -108,6 +108,31 @@ TEST_F(TerminalE2eTest, PosixControlsFromTheInputsShowAsQuestionMarks) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
+// Standard error on a terminal gets the same filter: an argument cannot
+// drive the terminal from the unknown option's line, nor from a folder's.
+TEST_F(TerminalE2eTest, PosixErrorLinesShowControlsAsQuestionMarks) {
+  const struct {
+    const char* name;
+    std::string argument;
+    std::string shown;
+  } rows[] = {
+      {"unknown option", "-\x1b]0;x\x07\x1b[2J",
+       "wyvo: no option -?]0;x??[2J (wyvo --help shows the usage)\r\n"},
+      {"folder", "\x1b[2Jgone",
+       "WYVO v0.02.\r\n\r\nError open ?[2Jgone: No such file or "
+       "directory\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RunResult result =
+        run_tool({.args = {row.argument}, .stdout_to = StdoutTo::Terminal});
+    EXPECT_EQ(result.out, row.shown);
+  }
+  // To a file the bytes go as they are.
+  const RunResult to_file = run_tool({.args = {"\x1b[2Jgone"}});
+  EXPECT_EQ(to_file.err, "Error open \x1b[2Jgone: No such file or directory\n");
+}
+
 TEST_F(TerminalE2eTest, ReportToAFileIsByteForByte) {
   const RunResult result = run_tool();
   EXPECT_EQ(result.out, expected([](const Row& r) { return r.name; }, false));

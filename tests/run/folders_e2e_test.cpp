@@ -1,0 +1,216 @@
+// Album folders named on the command line: the banner once, then each
+// folder's part as a run there prints it, under a line that names it. A
+// folder that cannot be entered, or an input error in one, ends that part
+// alone, and the exit status says so.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+#include "support/tool_runner.h"
+#include "support/windows_under_wine.h"
+
+namespace wyvo::testing {
+namespace {
+
+class FoldersE2eTest : public ToolTest {
+ protected:
+  // An album folder `path` (with "." the test's own) whose settings name
+  // `label` as the album and whose list names x.mp3, titled T`label`.
+  static void make_album(const std::string& path, const std::string& label) {
+    std::filesystem::create_directories(path);
+    ASSERT_TRUE(write_file(path + "/wyvo.cfg",
+                           "TAG\n\nBand\n" + label + "\n1999\nDemo\n"));
+    ASSERT_TRUE(write_file(path + "/descript.ion", "x.mp3 T" + label + "\n"));
+    ASSERT_TRUE(write_file(path + "/x.mp3", "audio"));
+  }
+
+  // What a run prints for the album `label` after its folder line.
+  static std::string part(const std::string& label) {
+    return summary("Band", label, "1999", "Demo") + "x.mp3\n" + total(1);
+  }
+
+  static std::string record(const std::string& label) {
+    return "TAG" + pad("T" + label, 30) + pad("Band", 30) + pad(label, 30) +
+           "1999" + pad("Demo", 30) + "\xFF";
+  }
+};
+
+struct FolderRow {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;  // after the banner
+  std::string err;
+  int exit_status;
+  std::vector<std::string> tagged;  // the albums whose x.mp3 got a record
+  bool posix_only = false;
+};
+
+// The test's own folder is an album too ("Here"), which only a run without
+// folders, or one that names ".", tags.
+TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
+  const auto folder = [](const std::string& name, const std::string& label) {
+    return "Folder " + name + "\n" + part(label);
+  };
+  const std::string none = "No such file or directory";
+  const FolderRow rows[] = {
+      {"no folder: the current one, as ever", {}, part("Here"), "", 0,
+       {"Here"}},
+      {"one folder", {"A"}, folder("A", "A"), "", 0, {"A"}},
+      {"two folders in order",
+       {"B", "A"},
+       folder("B", "B") + "\n" + folder("A", "A"),
+       "",
+       0,
+       {"A", "B"}},
+      {"a missing name and a file, then a good folder",
+       {"nothere", "x.mp3", "A"},
+       folder("A", "A"),
+       "Error open nothere: " + none + "\nError open x.mp3: Not a directory\n",
+       1,
+       {"A"}},
+      {"no settings file, a settings line missing, then a good folder",
+       {"N", "M", "A"},
+       "Folder N\n\nFolder M\n\nError in file wyvo.cfg (Album field)\n\n" +
+           folder("A", "A"),
+       "Error open wyvo.cfg: " + none + "\n",
+       1,
+       {"A"}},
+      {"names taken from the start folder",
+       {"A/sub", "B"},
+       folder("A/sub", "Sub") + "\n" + folder("B", "B"),
+       "",
+       0,
+       {"Sub", "B"}},
+      {"-- then a folder named -dash", {"--", "-dash"}, folder("-dash", "Dash"),
+       "", 0, {"Dash"}},
+      {"the current folder named", {"."}, folder(".", "Here"), "", 0, {"Here"}},
+      {"an empty name", {""}, "", "Error open : " + none + "\n", 1, {}},
+      {"a link to a folder", {"linked"}, folder("linked", "A"), "", 0, {"A"},
+       true},
+  };
+  std::vector<std::string> left_out;
+  for (const FolderRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.posix_only && windows_tool()) {
+      left_out.emplace_back(row.name);
+      continue;
+    }
+    clear_folder(".", {});
+    make_album(".", "Here");
+    make_album("A", "A");
+    make_album("B", "B");
+    make_album("A/sub", "Sub");
+    make_album("-dash", "Dash");
+    make_album("M", "M");
+    ASSERT_TRUE(write_file("M/wyvo.cfg", "TAG\n\nBand\n"));
+    std::filesystem::create_directory("N");
+    ASSERT_TRUE(write_file("N/descript.ion", "x.mp3 N\n"));
+    if (!windows_tool()) std::filesystem::create_directory_symlink("A", "linked");
+    const RunResult result = run_tool({.args = row.args});
+    EXPECT_EQ(result.out, banner() + row.out);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.exit_status, row.exit_status);
+    const std::pair<const char*, const char*> albums[] = {
+        {".", "Here"}, {"A", "A"}, {"B", "B"},
+        {"A/sub", "Sub"}, {"-dash", "Dash"}, {"M", "M"}};
+    for (const auto& [path, label] : albums) {
+      const bool tagged =
+          std::find(row.tagged.begin(), row.tagged.end(), label) !=
+          row.tagged.end();
+      EXPECT_EQ(read_file(std::string(path) + "/x.mp3"),
+                tagged ? "audio" + record(label) : "audio")
+          << path;
+    }
+  }
+  if (!left_out.empty()) {
+    std::cout << "rows for links that wine does not make, left out:\n";
+    for (const std::string& name : left_out) std::cout << "  " << name << "\n";
+  }
+}
+
+// The same folder named twice is tagged twice: one record at its end.
+TEST_F(FoldersE2eTest, FolderNamedTwiceEndsWithOneRecord) {
+  make_album("A", "A");
+  const RunResult result = run_tool({.args = {"A", "A"}});
+  EXPECT_EQ(result.out, banner() + "Folder A\n" + part("A") + "\nFolder A\n" +
+                            part("A"));
+  EXPECT_EQ(read_file("A/x.mp3"), "audio" + record("A"));
+}
+
+// Inside each folder the rules of a run there hold: the folder and below
+// is that folder, so a listed link from one named folder into another is
+// not followed.
+TEST_F(FoldersE2eTest, PosixLinkIntoAnotherNamedFolderIsNotFound) {
+  if (windows_tool()) GTEST_SKIP() << "a test of the POSIX link rule";
+  make_album("A", "A");
+  make_album("B", "B");
+  ASSERT_TRUE(write_file("A/descript.ion", "l.mp3 Linked\n"));
+  ASSERT_EQ(::symlink("../B/x.mp3", "A/l.mp3"), 0);
+  const RunResult result = run_tool({.args = {"A", "B"}});
+  EXPECT_EQ(result.out, banner() + "Folder A\n" +
+                            summary("Band", "A", "1999", "Demo") +
+                            "l.mp3\nSkip file l.mp3 (not found)\n" + total(1) +
+                            "\nFolder B\n" + part("B"));
+  EXPECT_EQ(read_file("B/x.mp3"), "audio" + record("B"));
+}
+
+// A folder the user may not search: "Permission denied", and the next one
+// is done.
+TEST_F(FoldersE2eTest, PosixFolderWithoutSearchRightIsReported) {
+  if (windows_tool()) GTEST_SKIP() << "a test of POSIX permissions";
+  const std::string why_not = unprivileged_skip_reason();
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  make_album("A", "A");
+  make_album("Shut", "Shut");
+  // What uid 65534 needs: the test's folder, A and its files.
+  for (const char* path : {".", "A"}) ASSERT_EQ(::chmod(path, 0777), 0);
+  for (const char* path : {"A/wyvo.cfg", "A/descript.ion", "A/x.mp3"}) {
+    ASSERT_EQ(::chmod(path, 0666), 0);
+  }
+  ASSERT_EQ(::chmod("Shut", 0700), 0);
+  const RunResult result =
+      run_tool({.args = {"Shut", "A"}, .unprivileged = true});
+  EXPECT_EQ(result.out, banner() + "Folder A\n" + part("A"));
+  EXPECT_EQ(result.err, "Error open Shut: Permission denied\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(read_file("Shut/x.mp3"), "audio");
+}
+
+// Notepad saves wyvo.cfg as wyvo.cfg.txt, and Explorer hides the ending: a
+// second line names the file the folder holds.
+TEST_F(FoldersE2eTest, InputSavedWithTxtAfterItsNameIsNamed) {
+  const struct {
+    const char* name;
+    const char* saved_as;
+    const char* err;
+  } rows[] = {
+      {"settings", "wyvo.cfg.txt",
+       "Error open wyvo.cfg: No such file or directory\n"
+       "wyvo: there is a file wyvo.cfg.txt here: rename it wyvo.cfg\n"},
+      {"list, in other case", "Descript.ion.TXT",
+       "Error open descript.ion: No such file or directory\n"
+       "wyvo: there is a file Descript.ion.TXT here: rename it descript.ion\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(".", {});
+    make_album(".", "Here");
+    const std::string input = std::string(row.name) == "settings"
+                                  ? "wyvo.cfg"
+                                  : "descript.ion";
+    std::filesystem::rename(input, row.saved_as);
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(read_file("x.mp3"), "audio");
+  }
+}
+
+}  // namespace
+}  // namespace wyvo::testing
