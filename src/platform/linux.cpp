@@ -239,9 +239,10 @@ Argument argument_at(const char* const* argv, int index,
 }
 
 OpenError enter_folder(std::string_view name, NameCoding /*coding*/) {
-  // The folder the process started in, held from the first call on.
-  static const int start =
-      ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // The folder the process started in, held from the first call on (set
+  // by hand: a guarded static would load the C++ runtime).
+  static int start = -2;
+  if (start == -2) start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   std::array<char, PATH_MAX> path{};
   if (name.size() >= path.size()) return ENAMETOOLONG;
   std::memcpy(path.data(), name.data(), name.size());

@@ -190,16 +190,21 @@ std::wstring_view final_path_of(HANDLE file, ObjectName& object) {
   return {object.name.Buffer, object.name.Length / sizeof(wchar_t)};
 }
 
-// The current folder's final path, found again only when the current folder
-// is another (the run never changes it; the tests do). GetCurrentDirectoryW
-// asks no file system.
-std::wstring_view current_folder() {
+// The current folder's final path and file ID, found again only when the
+// current folder is another (a run of several folders changes it).
+// GetCurrentDirectoryW asks no file system.
+struct CurrentFolder {
+  std::wstring_view path;
+  FileIdentity identity;
+};
+const CurrentFolder& current_folder() {
   static ObjectName path{};
   static WidePath asked_for{};
   static WidePath current{};
-  static std::wstring_view folder;
+  static CurrentFolder folder;
+  static CurrentFolder none;
   const DWORD units = ::GetCurrentDirectoryW(PATH_CAPACITY, current.data());
-  if (units == 0 || units >= PATH_CAPACITY) return {};
+  if (units == 0 || units >= PATH_CAPACITY) return none;
   if (std::wcscmp(current.data(), asked_for.data()) == 0) return folder;
   asked_for = current;
   folder = {};
@@ -208,18 +213,55 @@ std::wstring_view current_folder() {
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return folder;
-  folder = final_path_of(handle, path);
+  if (identity_of(handle, folder.identity)) {
+    folder.path = final_path_of(handle, path);
+  }
   ::CloseHandle(handle);
   return folder;
 }
 
+// Whether the folder the system names `path` (as NtQueryObject names
+// files) is the file `identity`: opened by that name, letter case as it is.
+bool names_folder(std::wstring_view path, const FileIdentity& identity) {
+  UNICODE_STRING name{};
+  name.Buffer = const_cast<wchar_t*>(path.data());
+  name.Length = name.MaximumLength =
+      static_cast<USHORT>(path.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes{};
+  InitializeObjectAttributes(&attributes, &name, 0, nullptr, nullptr);
+  HANDLE folder = nullptr;
+  IO_STATUS_BLOCK status{};
+  if (::NtOpenFile(&folder, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
+                   &status,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT) < 0) {
+    return false;
+  }
+  FileIdentity found;
+  const bool same = identity_of(folder, found) && found == identity;
+  ::CloseHandle(folder);
+  return same;
+}
+
 // Whether the open `file` lies in the current folder or below it, wherever
 // the name that reached it pointed. Asked of every listed file: a link that
-// wine resolves on the Unix side shows no reparse point at all.
+// wine resolves on the Unix side shows no reparse point at all. Where the
+// names differ in letter case alone, the folders' file IDs decide.
 bool lies_in_current_folder(HANDLE file) {
   static ObjectName path{};
-  const std::wstring_view folder = current_folder();
-  return !folder.empty() && lies_within(folder, final_path_of(file, path));
+  const CurrentFolder& folder = current_folder();
+  if (folder.path.empty()) return false;
+  const std::wstring_view name = final_path_of(file, path);
+  std::size_t folder_units = 0;
+  switch (where_file_lies(folder.path, name, folder_units)) {
+    case FileLies::Within:
+      return true;
+    case FileLies::WithinButForCase:
+      return names_folder({name.data(), folder_units}, folder.identity);
+    case FileLies::Outside:
+      break;
+  }
+  return false;
 }
 
 OVERLAPPED at_offset(std::int64_t offset) {
@@ -293,9 +335,13 @@ std::wstring_view without_prefix(std::wstring_view path) {
   constexpr std::wstring_view LONG_UNC = L"\\\\?\\UNC\\";
   constexpr std::wstring_view LONG = L"\\\\?\\";
   constexpr std::wstring_view UNC = L"\\\\";
-  if (path.starts_with(LONG_UNC)) return path.substr(LONG_UNC.size());
-  if (path.starts_with(LONG)) return path.substr(LONG.size());
-  if (path.starts_with(UNC)) return path.substr(UNC.size());
+  if (path.starts_with(LONG_UNC)) {
+    path.remove_prefix(LONG_UNC.size());
+  } else if (path.starts_with(LONG)) {
+    path.remove_prefix(LONG.size());
+  } else if (path.starts_with(UNC)) {
+    path.remove_prefix(UNC.size());
+  }
   return path;
 }
 
@@ -306,17 +352,28 @@ bool is_unc(std::wstring_view path) {
 
 }  // namespace
 
-bool lies_within(std::wstring_view folder, std::wstring_view file) {
+FileLies where_file_lies(std::wstring_view folder, std::wstring_view file,
+                         std::size_t& folder_units) {
+  folder_units = 0;
   if (folder.empty() || file.empty() || is_unc(folder) != is_unc(file)) {
-    return false;
+    return FileLies::Outside;
   }
   folder = without_prefix(folder);
+  const std::size_t file_prefix = file.size() - without_prefix(file).size();
   file = without_prefix(file);
   while (!folder.empty() && folder.back() == L'\\') folder.remove_suffix(1);
-  return file.size() > folder.size() + 1 && file[folder.size()] == L'\\' &&
-         ::CompareStringOrdinal(folder.data(), static_cast<int>(folder.size()),
+  if (file.size() <= folder.size() + 1 || file[folder.size()] != L'\\') {
+    return FileLies::Outside;
+  }
+  folder_units = file_prefix + folder.size();
+  if (std::wmemcmp(folder.data(), file.data(), folder.size()) == 0) {
+    return FileLies::Within;
+  }
+  return ::CompareStringOrdinal(folder.data(), static_cast<int>(folder.size()),
                                 file.data(), static_cast<int>(folder.size()),
-                                TRUE) == CSTR_EQUAL;
+                                TRUE) == CSTR_EQUAL
+             ? FileLies::WithinButForCase
+             : FileLies::Outside;
 }
 
 ListedFile open_listed_file(const char* name, Access access,
@@ -606,18 +663,21 @@ struct WideArguments {
   wchar_t** values = nullptr;
 };
 
+// Read once, on the first call (set by hand: a guarded static would bring
+// in the C++ runtime).
 const WideArguments& wide_arguments() {
-  static const WideArguments arguments = [] {
-    WideArguments read;
+  static WideArguments arguments;
+  static bool read = false;
+  if (!read) {
+    read = true;
     wchar_t** environment = nullptr;
     StartupInfo info{0};
-    if (__wgetmainargs(&read.count, &read.values, &environment, 1, &info) !=
-            0 ||
-        read.values == nullptr) {
-      read.count = 0;
+    if (__wgetmainargs(&arguments.count, &arguments.values, &environment, 1,
+                       &info) != 0 ||
+        arguments.values == nullptr) {
+      arguments.count = 0;
     }
-    return read;
-  }();
+  }
   return arguments;
 }
 
@@ -654,8 +714,10 @@ OpenError enter_folder(std::string_view name, NameCoding coding) {
   // The folder the process started in, kept from the first call on: a
   // process's current folder cannot be renamed meanwhile.
   static WidePath start{};
-  static const DWORD start_units =
-      ::GetCurrentDirectoryW(PATH_CAPACITY, start.data());
+  static DWORD start_units = 0;
+  if (start_units == 0) {
+    start_units = ::GetCurrentDirectoryW(PATH_CAPACITY, start.data());
+  }
   const bool started = start_units > 0 && start_units < PATH_CAPACITY;
   static WidePath wide{};
   const int units =

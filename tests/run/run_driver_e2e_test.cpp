@@ -2,6 +2,7 @@
 // the exit status, and a console that fails.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -218,8 +219,19 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
       const std::string reason = row.args.back() == "b.mp3"
                                      ? "Not a directory"
                                      : "No such file or directory";
-      EXPECT_EQ(result.err,
-                "Error open " + row.args.back() + ": " + reason + "\n");
+      // wyvo.exe writes a name to a file in its ANSI code page, which
+      // shows the en dash as it may: only the rest is compared there.
+      const std::string& name = row.args.back();
+      const bool ascii = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      });
+      if (windows_tool() && !ascii) {
+        EXPECT_TRUE(result.err.starts_with("Error open ")) << result.err;
+        EXPECT_TRUE(result.err.ends_with("help: " + reason + "\n"))
+            << result.err;
+      } else {
+        EXPECT_EQ(result.err, "Error open " + name + ": " + reason + "\n");
+      }
       EXPECT_EQ(result.exit_status, 1);
     } else if (does == NoOption) {
       EXPECT_EQ(result.out, "");
