@@ -653,8 +653,11 @@ namespace {
 // The C runtime's reading of the wide command line, wildcards expanded if
 // asked (msvcrt.dll's, which every console program of the system uses).
 struct StartupInfo {
+  // The C runtime reads it: the new handler's mode.
+  // cppcheck-suppress unusedStructMember
   int new_mode;
 };
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
                               int expand_wildcards, StartupInfo* info);
 

@@ -874,5 +874,33 @@ TEST_F(WindowsLinksE2eTest, LinksOutOfTheFolderAreNotFollowed) {
   EXPECT_EQ(read_file("disc2/in.mp3"), "in" + standard_record("In"));
 }
 
+// Where the file lies is compared exactly: a folder beside the album whose
+// name differs in letter case alone, or in its last letter, is another
+// folder (the file IDs tell the first apart), and a link there is not
+// followed. The album is named on the command line.
+TEST_F(WindowsLinksE2eTest, SiblingsOfOtherCaseOrLastLetterAreOutside) {
+  ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
+  for (const char* folder : {"album/disc", "ALBUM", "albun"}) {
+    std::filesystem::create_directories(folder);
+  }
+  std::filesystem::copy_file("wyvo.cfg", "album/wyvo.cfg");
+  ASSERT_TRUE(write_file("ALBUM/case.mp3", "other case"));
+  ASSERT_TRUE(write_file("albun/letter.mp3", "last letter"));
+  ASSERT_TRUE(write_file("album/disc/in.mp3", "in"));
+  ASSERT_EQ(::symlink("../ALBUM/case.mp3", "album/case.mp3"), 0);
+  ASSERT_EQ(::symlink("../albun/letter.mp3", "album/letter.mp3"), 0);
+  ASSERT_EQ(::symlink("disc/in.mp3", "album/in.mp3"), 0);
+  ASSERT_TRUE(write_file("album/descript.ion",
+                         "case.mp3 Case\nletter.mp3 Letter\nin.mp3 In\n"));
+  const RunResult result = run_tool({.args = {"album"}});
+  EXPECT_EQ(read_file("ALBUM/case.mp3"), "other case");
+  EXPECT_EQ(read_file("albun/letter.mp3"), "last letter");
+  EXPECT_EQ(result.out, banner() + "Folder album\n" + standard_summary() +
+                            "case.mp3\nSkip file case.mp3 (not found)\n"
+                            "letter.mp3\nSkip file letter.mp3 (not found)\n"
+                            "in.mp3\n" + total(3));
+  EXPECT_EQ(read_file("album/disc/in.mp3"), "in" + standard_record("In"));
+}
+
 }  // namespace
 }  // namespace wyvo::testing

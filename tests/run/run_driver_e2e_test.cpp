@@ -230,7 +230,11 @@ TEST_F(RunDriverE2eTest, OnlyTheJobChangesFilesAnOptionItLacksChangesNothing) {
         EXPECT_TRUE(result.err.ends_with("help: " + reason + "\n"))
             << result.err;
       } else {
-        EXPECT_EQ(result.err, "Error open " + name + ": " + reason + "\n");
+        std::string expected = "Error open " + name;
+        expected += ": ";
+        expected += reason;
+        expected += "\n";
+        EXPECT_EQ(result.err, expected);
       }
       EXPECT_EQ(result.exit_status, 1);
     } else if (does == NoOption) {
