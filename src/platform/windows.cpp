@@ -438,20 +438,14 @@ bool read_at(NativeHandle handle, std::span<unsigned char> bytes,
          moved == bytes.size();
 }
 
-bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
-              std::int64_t offset) {
-  OVERLAPPED position = at_offset(offset);
-  DWORD moved = 0;
-  const std::size_t through =
-      faults::bytes_before_write_fails(handle_of(handle), bytes.size());
-  return ::WriteFile(handle_of(handle), bytes.data(),
-                     static_cast<DWORD>(through), &moved, &position) != 0 &&
-         moved == bytes.size();
-}
+namespace {
 
-std::int64_t append(NativeHandle handle, std::span<const unsigned char> bytes,
-                    std::int64_t length) {
-  OVERLAPPED position = at_offset(length);
+// Writes `bytes` at `offset` (as far as a fault of the test build lets it)
+// and says how many went in, -1 when the call failed with none.
+std::int64_t written_at(NativeHandle handle,
+                        std::span<const unsigned char> bytes,
+                        std::int64_t offset) {
+  OVERLAPPED position = at_offset(offset);
   DWORD moved = 0;
   const std::size_t through =
       faults::bytes_before_write_fails(handle_of(handle), bytes.size());
@@ -461,6 +455,20 @@ std::int64_t append(NativeHandle handle, std::span<const unsigned char> bytes,
     return -1;
   }
   return moved;
+}
+
+}  // namespace
+
+bool write_at(NativeHandle handle, std::span<const unsigned char> bytes,
+              std::int64_t offset) {
+  return written_at(handle, bytes, offset) ==
+         static_cast<std::int64_t>(bytes.size());
+}
+
+// No other program writes the file meanwhile: its end is where it was.
+std::int64_t append(NativeHandle handle, std::span<const unsigned char> bytes,
+                    std::int64_t length) {
+  return written_at(handle, bytes, length);
 }
 
 std::int64_t last_append_place(NativeHandle /*handle*/,
@@ -638,12 +646,21 @@ bool is_lead_byte(char byte) {
   return ::IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0;
 }
 
-bool write_console(std::span<const char16_t> text) {
+namespace {
+
+// Writes `text` to the console of the standard stream `stream` in one call.
+bool write_to_console(DWORD stream, std::span<const char16_t> text) {
   DWORD written = 0;
-  return ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(),
+  return ::WriteConsoleW(::GetStdHandle(stream), text.data(),
                          static_cast<DWORD>(text.size()), &written,
                          nullptr) != 0 &&
          written == text.size();
+}
+
+}  // namespace
+
+bool write_console(std::span<const char16_t> text) {
+  return write_to_console(STD_OUTPUT_HANDLE, text);
 }
 
 bool takes_windows_switches() { return true; }
@@ -758,11 +775,7 @@ bool error_is_terminal() {
 bool error_console_takes_characters() { return error_is_terminal(); }
 
 bool write_error_console(std::span<const char16_t> text) {
-  DWORD written = 0;
-  return ::WriteConsoleW(::GetStdHandle(STD_ERROR_HANDLE), text.data(),
-                         static_cast<DWORD>(text.size()), &written,
-                         nullptr) != 0 &&
-         written == text.size();
+  return write_to_console(STD_ERROR_HANDLE, text);
 }
 
 }  // namespace wyvo::platform

@@ -91,6 +91,13 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
        "", 0, {"Dash"}},
       {"the current folder named", {"."}, folder(".", "Here"), "", 0, {"Here"}},
       {"an empty name", {""}, "", "Error open : " + none + "\n", 1, {}},
+      // Tagged twice, so it ends with one record.
+      {"the same folder twice",
+       {"A", "A"},
+       folder("A", "A") + "\n" + folder("A", "A"),
+       "",
+       0,
+       {"A"}},
       {"a link to a folder", {"linked"}, folder("linked", "A"), "", 0, {"A"},
        true},
   };
@@ -132,15 +139,6 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
     std::cout << "rows for links that wine does not make, left out:\n";
     for (const std::string& name : left_out) std::cout << "  " << name << "\n";
   }
-}
-
-// The same folder named twice is tagged twice: one record at its end.
-TEST_F(FoldersE2eTest, FolderNamedTwiceEndsWithOneRecord) {
-  make_album("A", "A");
-  const RunResult result = run_tool({.args = {"A", "A"}});
-  EXPECT_EQ(result.out, banner() + "Folder A\n" + part("A") + "\nFolder A\n" +
-                            part("A"));
-  EXPECT_EQ(read_file("A/x.mp3"), "audio" + record("A"));
 }
 
 // Inside each folder the rules of a run there hold: the folder and below
