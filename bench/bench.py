@@ -4,11 +4,14 @@ tagger built on TagLib, alternating the contenders, each run on a fresh
 copy of the same album, standard output on a file.
 
 usage: bench/bench.py [--files N] [--size BYTES] [--runs R] [--large|--album]
-                      [--missing] [--windows]
+                      [--missing] [--windows] [--library [--albums A]]
   default: 10,000 files of 4 KiB; --large: 200 files of 5 MB; --album: an
   album of 12 files of 4 MB, where start-up is most of the time; --missing:
   the list names files that are not there; --windows: wyvo.exe against a
-  floor of Win32 calls, both under wine (default 1,000 files of 4 KiB)
+  floor of Win32 calls, both under wine (default 1,000 files of 4 KiB);
+  --library: a library of A albums (default 300) of 12 files of 4 KiB, done
+  by one process (`wyvo */`), by one per album (`find -execdir`), and by the
+  floor given the same folders
 Run from a clone: it builds the contenders into build-bench/ (build-bench-win/
 for --windows) first.
 """
@@ -210,6 +213,54 @@ def fresh_copy(template, work, name):
     return target
 
 
+def main_library(args):
+    """One process for a whole library against one per album, and against the
+    floor given the same folders; peak memory for a tenth of the albums and
+    for all of them."""
+    albums = args.albums or 300
+    files = args.files or 12
+    size = args.size or 4096
+    runs = args.runs or 11
+    contenders = build()
+    with tempfile.TemporaryDirectory(dir=BUILD) as tmp:
+        work = pathlib.Path(tmp)
+        template = work / "template"
+        template.mkdir()
+        names = [f"Album {i:04d}" for i in range(albums)]
+        for name in names:
+            make_album(template / name, files, size)
+        wyvo = contenders["wyvo"][0]
+        commands = {
+            "wyvo */": [wyvo] + names,
+            "find -execdir": ["find", ".", "-name", "descript.ion",
+                              "-execdir", wyvo, ";"],
+            "floor */": contenders["floor"] + names,
+        }
+        times = {name: [] for name in commands}
+        for _ in range(runs):
+            for name, command in commands.items():  # alternating
+                folder = fresh_copy(template, work, "library")
+                times[name].append(run(command, folder))
+        memory = {albums // 10: [], albums: []}
+        for _ in range(5):
+            for count in memory:
+                folder = fresh_copy(template, work, "library")
+                memory[count].append(
+                    peak_memory([wyvo] + names[:count], folder)[0])
+    median = {name: statistics.median(t) for name, t in times.items()}
+    print(f"library: {albums} albums of {files} files of {size} bytes; "
+          f"{runs} runs per contender, alternating; {os.cpu_count()} cores")
+    for name, t in times.items():
+        print(f"{name:14s} median {median[name] * 1e3:8.1f} ms "
+              f"({median[name] / albums * 1e6:7.1f} us/album; runs "
+              f"{min(t) * 1e3:.1f} .. {max(t) * 1e3:.1f} ms)")
+    print(f"wyvo */ / floor */          {median['wyvo */'] / median['floor */']:.3f}")
+    print(f"find -execdir / wyvo */     {median['find -execdir'] / median['wyvo */']:.3f}")
+    for count, samples in memory.items():
+        print(f"wyvo peak memory for {count:>4} albums: median "
+              f"{statistics.median(samples):.0f} KiB (runs {min(samples)} .. {max(samples)})")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--files", type=int)
@@ -219,7 +270,12 @@ def main():
     parser.add_argument("--album", action="store_true")
     parser.add_argument("--missing", action="store_true")
     parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--library", action="store_true")
+    parser.add_argument("--albums", type=int)
     args = parser.parse_args()
+    if args.library:
+        main_library(args)
+        return
     if args.windows:
         main_windows(args)
         return

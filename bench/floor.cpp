@@ -2,8 +2,10 @@
 // files whole, and per listed file calls open (read-write), fstat, pread of
 // 3 bytes at L - 128, pwrite of 128 bytes and close; the report is written in
 // large blocks, or on a terminal one write per line (each line must show as
-// it is reached). It checks nothing that the timing does not need, and like
-// the tool it needs nothing but libc.
+// it is reached). Given folders, it enters each from the folder it started
+// in (open, fchdir, close) and does the same there, under a line that names
+// it. It checks nothing that the timing does not need, and like the tool it
+// needs nothing but libc.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,22 +37,34 @@ char* read_whole(const char* name, std::size_t& size) {
   return bytes;
 }
 
-}  // namespace
+constexpr std::size_t REPORT_ROOM = REPORT_BLOCK + 4096;
+char report[REPORT_ROOM];
+std::size_t pending = 0;
 
-int main() {
+void flush_report() {
+  std::ignore = ::write(STDOUT_FILENO, report, pending);
+  pending = 0;
+}
+
+void add_to_report(const char* text, std::size_t length) {
+  if (pending + length > REPORT_ROOM) flush_report();
+  std::memcpy(report + pending, text, std::min(length, REPORT_ROOM));
+  pending += std::min(length, REPORT_ROOM);
+}
+
+// Tags the files the current folder's list names; false when an input is
+// missing.
+bool tag_here(bool terminal) {
   std::size_t settings_size = 0;
   std::size_t list_size = 0;
   char* settings = read_whole("wyvo.cfg", settings_size);
   char* list = read_whole("descript.ion", list_size);
-  if (settings == nullptr || list == nullptr) return 1;
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (settings == nullptr || list == nullptr) return false;
   unsigned char record[128];
   std::memset(record, ' ', sizeof record);
   std::memcpy(record, "TAG", 3);
   record[127] = 255;
 
-  static char report[REPORT_BLOCK + 4096];
-  std::size_t pending = 0;
   unsigned count = 0;
   char* at = list;
   char* const list_end = list + list_size;
@@ -80,10 +94,8 @@ int main() {
     std::memcpy(record + 3, description,
                 std::min<std::size_t>(30, line + length - description));
 
-    const std::size_t name_length = stop - name;
-    std::memcpy(report + pending, name, name_length);
-    pending += name_length;
-    report[pending++] = '\n';
+    add_to_report(name, stop - name);
+    add_to_report("\n", 1);
     const int fd = ::open(name, O_RDWR);
     if (fd >= 0) {
       struct stat status {};
@@ -98,15 +110,41 @@ int main() {
       ::close(fd);
       ++count;
     }
-    if (pending >= REPORT_BLOCK || terminal) {
-      std::ignore = ::write(STDOUT_FILENO, report, pending);
-      pending = 0;
-    }
+    if (pending >= REPORT_BLOCK || terminal) flush_report();
   }
-  pending += std::snprintf(report + pending, 64,
-                           "\nTotal %u files. End Of Mission...\n", count);
-  std::ignore = ::write(STDOUT_FILENO, report, pending);
+  char total[64];
+  const int length = std::snprintf(total, sizeof total,
+                                   "\nTotal %u files. End Of Mission...\n",
+                                   count);
+  add_to_report(total, static_cast<std::size_t>(length));
   std::free(list);
   std::free(settings);
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  bool good = true;
+  if (argc < 2) {
+    good = tag_here(terminal);
+  } else {
+    const int start = ::open(".", O_PATH | O_DIRECTORY);
+    for (int i = 1; i < argc; ++i) {
+      if (i > 1) add_to_report("\n", 1);
+      add_to_report("Folder ", 7);
+      add_to_report(argv[i], std::strlen(argv[i]));
+      add_to_report("\n", 1);
+      const int folder = ::openat(start, argv[i], O_PATH | O_DIRECTORY);
+      if (folder < 0 || ::fchdir(folder) != 0) {
+        good = false;
+        continue;
+      }
+      ::close(folder);
+      good = tag_here(terminal) && good;
+    }
+  }
+  flush_report();
+  return good ? 0 : 1;
 }

@@ -107,6 +107,22 @@ TEST(DescriptionParserTest, DescriptionEndsWhereAnotherProgramsDataBegins) {
       {"quoted name, multi-line", "\"a b.mp3\" One\\nTwo\x04\xC2", "a b.mp3",
        "One"},
       {"0x04 in the name stays", "a\x04.mp3 T", "a\x04.mp3", "T"},
+      // Only the two bytes "\n" end the first line, not a backslash alone.
+      {"a backslash before the first line's end",
+       "a.mp3 AC\\DC live\\nsecond\x04\xC2", "a.mp3", "AC\\DC live"},
+      // The mark is the byte right after 0x04, nowhere later.
+      {"C2 later in another program's data",
+       "a.mp3 Title\\nnot a break\x04"
+       "A\xC2",
+       "a.mp3", "Title\\nnot a break"},
+      {"0x04 without the mark",
+       "a.mp3 Title\\nnot a break\x04"
+       "A0123",
+       "a.mp3", "Title\\nnot a break"},
+      {"two 0x04: the first ends it",
+       "a.mp3 Title\x04"
+       "data\x04more",
+       "a.mp3", "Title"},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.name);

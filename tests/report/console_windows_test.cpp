@@ -36,6 +36,14 @@ TEST(ConsoleReportTest, PiecesAreConvertedFromTheirCodingAndFiltered) {
        "\xC2\x9B"
        "31m",
        NameCoding::Utf8, u"?31m"},
+      // The edges of the controls, as on a POSIX terminal.
+      {"unit separator and backspace", "\x1F\x08", NameCoding::Ansi, u"??"},
+      {"first and last C1 control", "\xC2\x80\xC2\x9F", NameCoding::Utf8,
+       u"??"},
+      {"letters after the C1 controls, UTF-8", "\xC2\xA0\xC2\xB0\xC2\xBF",
+       NameCoding::Utf8, u"\u00A0\u00B0\u00BF"},
+      {"letters after the C1 controls, ANSI", "\xA0\xB0\xBF",
+       NameCoding::Ansi, u"\u00A0\u00B0\u00BF"},
   };
   const Report report(stdout, true, true, collect);
   for (const auto& row : rows) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -182,6 +183,90 @@ TEST_F(FoldersE2eTest, PosixFolderWithoutSearchRightIsReported) {
 
 // Notepad saves wyvo.cfg as wyvo.cfg.txt, and Explorer hides the ending: a
 // second line names the file the folder holds.
+// The name of this file system's `path` as the tool under test takes it:
+// for wyvo.exe, wine's drive Z: holds the root.
+std::string as_tool_names(std::string path) {
+  if (!windows_tool()) return path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// A drop onto wyvo.exe, or Send To, starts it in some other folder (C:\, the
+// dropped folder's parent, ...) with the album's full path as its argument:
+// the album is done wherever the run starts, and the folder it started in is
+// left alone.
+TEST_F(FoldersE2eTest, AlbumNamedByItsFullPathIsDoneWhereverTheRunStarts) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string root =
+      windows_tool() && prefix != nullptr ? std::string(prefix) + "/drive_c"
+                                          : "/";
+  const std::string cyrillic = "\xD0\x90\xD0\xBB\xD1\x8C\xD0\xB1\xD0\xBE\xD0\xBC";
+  const struct {
+    const char* name;
+    std::string start_in;
+    std::string album;  // in the test's folder, as this file system names it
+    // The folder line's name, as the report shows it redirected: wyvo.exe
+    // writes the ANSI code page (1252 here), a letter outside it as '?'.
+    std::string shown_windows;
+  } rows[] = {
+      {"started in the root (C:\\ for wyvo.exe)", root, "A", ""},
+      {"started in the album's parent", dir_, "A", ""},
+      {"a Cyrillic name, from the parent", dir_, cyrillic, "??????"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(".", {});
+    make_album(".", "Here");
+    make_album(row.album, "A");
+    const std::string argument = as_tool_names(dir_ + "/" + row.album);
+    std::string shown = argument;
+    if (windows_tool() && !row.shown_windows.empty()) {
+      shown.replace(shown.size() - row.album.size(), row.album.size(),
+                    row.shown_windows);
+    }
+    const RunResult result =
+        run_tool({.args = {argument}, .start_in = row.start_in});
+    EXPECT_EQ(result.out, banner() + "Folder " + shown + "\n" + part("A"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file(row.album + "/x.mp3"), "audio" + record("A"));
+    EXPECT_EQ(read_file("x.mp3"), "audio");
+  }
+}
+
+// In cmd, `wyvo D:\Music\*` names every album there: wyvo.exe expands the
+// wildcards as Windows console programs do (a POSIX shell does it before).
+TEST_F(FoldersE2eTest, WindowsWildcardsNameEveryAlbumThere) {
+  if (!windows_tool()) GTEST_SKIP() << "a POSIX shell expands wildcards";
+  const std::vector<std::string> albums = {"A1", "A2", "A3"};
+  for (const std::string& album : albums) make_album("Music/" + album, album);
+  const std::string full = as_tool_names(dir_ + "/Music") + "\\";
+  const struct {
+    std::string argument;
+    std::string prefix;  // of each folder it names
+  } rows[] = {{"Music\\*", "Music\\"}, {full + "A*", full}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.argument);
+    for (const std::string& album : albums) {
+      ASSERT_TRUE(write_file("Music/" + album + "/x.mp3", "audio"));
+    }
+    const RunResult result = run_tool({.args = {row.argument}});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+    // Each album's part once, in the order the folder lists them.
+    std::size_t parts_size = 0;
+    for (const std::string& album : albums) {
+      const std::string own =
+          "Folder " + row.prefix + album + "\n" + part(album);
+      EXPECT_NE(result.out.find(own), std::string::npos) << result.out;
+      parts_size += own.size();
+      EXPECT_EQ(read_file("Music/" + album + "/x.mp3"),
+                "audio" + record(album));
+    }
+    EXPECT_EQ(result.out.size(), banner().size() + parts_size + 2);
+  }
+}
+
 TEST_F(FoldersE2eTest, InputSavedWithTxtAfterItsNameIsNamed) {
   const struct {
     const char* name;

@@ -204,6 +204,9 @@ const std::string& unprivileged_tool() {
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  if (!options.start_in.empty() && ::chdir(options.start_in.c_str()) != 0) {
+    child_fail("chdir");
+  }
   if (wrapped) {
     ::execvp(argv[0], argv.data());
   } else {

@@ -50,6 +50,9 @@ struct RunOptions {
   std::string trace_calls = "write";
   // NAME=VALUE settings of the tool's environment; a NAME alone unsets it.
   std::vector<std::string> env;
+  // The folder the tool starts in, when not the test's own (as a drop onto
+  // wyvo.exe starts it elsewhere).
+  std::string start_in;
   // With StdoutTo::Terminal and an `answer`: standard input is the terminal
   // too, and once the terminal shows `answer_after`, `answer` is typed.
   std::string answer_after;

@@ -86,8 +86,9 @@ TEST_F(Mp3PlacementTest, RecordReplacesAnOldOneOrIsAppended) {
 // An APEv2 header or footer (32 bytes) as the published layout gives it:
 // "APETAGEX", version 2000, the tag's size without the header, the item
 // count, the flags (bit 29: this is the header), eight zero bytes.
+// Version 1000 (APEv1) has a footer alone, and no flags.
 std::string ape_header_or_footer(std::uint32_t items_size, std::uint32_t items,
-                                 bool header) {
+                                 bool header, std::uint32_t version = 2000) {
   const auto little_endian = [](std::uint32_t value) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) {
@@ -95,8 +96,9 @@ std::string ape_header_or_footer(std::uint32_t items_size, std::uint32_t items,
     }
     return bytes;
   };
-  const std::uint32_t flags = (1U << 31) | (header ? 1U << 29 : 0);
-  return "APETAGEX" + little_endian(2000) + little_endian(items_size + 32) +
+  const std::uint32_t flags =
+      version == 1000 ? 0 : (1U << 31) | (header ? 1U << 29 : 0);
+  return "APETAGEX" + little_endian(version) + little_endian(items_size + 32) +
          little_endian(items) + little_endian(flags) + std::string(8, '\0');
 }
 
@@ -160,6 +162,10 @@ TEST_F(Mp3PlacementTest, TagsThatShareTheEndAreKeptWhole) {
            ape_header_or_footer(96, 1, false),
        true},
       {"APEv2 tag, then a record", audio + ape_tag(67) + old_record, false},
+      {"APEv1 tag with TAG 128 bytes from the end",
+       audio + "TAG" + std::string(93, 'i') +
+           ape_header_or_footer(96, 1, false, 1000),
+       true},
       {"Lyrics3v2 with TAG 128 bytes from the end",
        audio + lyrics3v2_block(128), true},
       {"Lyrics3 v1 with TAG 128 bytes from the end", audio + lyrics3v1_block(),

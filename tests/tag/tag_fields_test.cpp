@@ -42,6 +42,12 @@ TEST(FitTextTest, UnicodeTextIsCutBetweenCharactersOtherTextAtItsWidth) {
       {"a lone continuation byte is bytes", x29 + "\xA9\xA9", 30, x29 + "\xA9"},
       {"UTF-8 whose last character was cut off", x29 + ya + "\xE9\x9F", 30,
        x29},
+      {"UTF-8 whose piece ends 3 bytes into a 4-byte character",
+       x29 + ya + "\xF0\x9F\x98", 30, x29},
+      // The character cut off at the end lies inside the field: the cut
+      // stops before it.
+      {"a character cut off inside the field", ya + x27 + "\xE2\x82", 30,
+       ya + x27},
       {"0xFF at the end is no cut-off character", x29 + ya + "\xFF", 30,
        x29 + "\xD0"},
       {"year: a character of three bytes does not fit twice",
