@@ -2,7 +2,8 @@
 # Cross-builds wyvo.exe and its ZIP with mingw-w64, checks what the exe
 # imports, runs the unit tests under wine, then the end-to-end and
 # interoperability tests of the Linux build against wyvo.exe (POSIX-only
-# tests, which say so in their names, are left out), and the tests of names
+# tests, which say so in their names, are left out), the console window's
+# wait on a virtual display, and the tests of names
 # and inputs once more under a Russian and a Japanese Windows (ANSI 1251 and
 # OEM 866; 932).
 #   scripts/windows-tests.sh [Linux build folder with its tests, default build]
@@ -15,7 +16,7 @@ ci=false
 
 status=0
 scripts/install-packages.sh cmake make g++-mingw-w64-x86-64-posix wine \
-  googletest groff-base locales zip unzip || status=$?
+  googletest groff-base locales zip unzip xvfb xdotool || status=$?
 if [ "$status" -ne 0 ]; then
   $ci && { echo "CI: every package must be installed"; exit 1; }
   [ "$status" -eq 3 ] && { echo "Windows tests not run: packages missing"; exit 0; }
@@ -124,6 +125,15 @@ bounded() {
   }
 }
 bounded 900 "$linux_build/tests/wyvo_e2e_tests" --gtest_brief=1 --gtest_filter='-*Posix*'
+
+echo "== the console window's wait, on a virtual display"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  bounded 300 bash tests/run/console_wait.sh "$build"
+elif $ci; then
+  echo "CI: the console window's wait must be tested"; exit 1
+else
+  echo "skipped: the console window's wait needs Xvfb and xdotool"
+fi
 
 # wine takes its code pages from the locale, which glibc must have: built
 # here into a folder of the test's own.
