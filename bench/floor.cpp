@@ -113,9 +113,8 @@ bool tag_here(bool terminal) {
     if (pending >= REPORT_BLOCK || terminal) flush_report();
   }
   char total[64];
-  const int length = std::snprintf(total, sizeof total,
-                                   "\nTotal %u files. End Of Mission...\n",
-                                   count);
+  const int length = std::snprintf(
+      total, sizeof total, "\nTotal %u files. End Of Mission...\n", count);
   add_to_report(total, static_cast<std::size_t>(length));
   std::free(list);
   std::free(settings);

@@ -1,6 +1,7 @@
 #include "input/description_list.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "platform/text.h"
@@ -53,6 +54,11 @@ std::string_view description_text(std::string_view description) {
   return before(text, std::min(text.find(LINE_BREAK), text.size()));
 }
 
+SplitLine split_line(std::string_view content) {
+  return content.front() == '"' ? split_quoted(content)
+                                : split_unquoted(content);
+}
+
 }  // namespace
 
 Title fit_title(std::string_view description) {
@@ -67,8 +73,7 @@ ParsedLine parse_description_entry(std::string_view content,
                                    TagFields& fields) {
   if (content.empty()) return std::monostate{};
 
-  const SplitLine split =
-      content.front() == '"' ? split_quoted(content) : split_unquoted(content);
+  const SplitLine split = split_line(content);
   if (split.name.size() >= NAME_CAPACITY) return NameTooLong{split.name};
 
   DescriptionEntry entry;
@@ -77,6 +82,33 @@ ParsedLine parse_description_entry(std::string_view content,
   entry.title = fit_title(description_text(split.description));
   std::copy_n(entry.title.begin(), FIELD_WIDTH, fields.title.begin());
   return entry;
+}
+
+ParsedLine parse_listed_line(TextInput& list,
+                             std::span<const char, LINE_CAPACITY> line,
+                             TagFields& fields) {
+  const std::string_view content = line_content(line);
+  if (!list.piece_began_line() || !list.line_goes_on() || content.empty()) {
+    return parse_description_entry(content, fields);
+  }
+  const SplitLine split = split_line(content);
+  if (split.name.size() >= NAME_CAPACITY) {
+    return parse_description_entry(content, fields);
+  }
+  const bool mark_in_piece =
+      split.description.find(OTHER_PROGRAMS_DATA) != std::string_view::npos;
+  const TextInput::DataMark mark =
+      list.find_data_mark(LINE_CAPACITY - 1, mark_in_piece);
+  if (!mark.found) return parse_description_entry(content, fields);
+  // The piece, then its 0x04 when that lay beyond it, then what followed.
+  std::array<char, LINE_CAPACITY + 3> joined{};
+  std::size_t size = content.size();
+  std::copy(content.begin(), content.end(), joined.begin());
+  if (!mark_in_piece) joined[size++] = OTHER_PROGRAMS_DATA;
+  for (std::size_t i = 0; i < mark.after_size; ++i) {
+    joined[size++] = mark.after[i];
+  }
+  return parse_description_entry({joined.data(), size}, fields);
 }
 
 }  // namespace wyvo

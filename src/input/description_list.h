@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "input/line_reader.h"
 #include "input/settings.h"
 
 namespace wyvo {
@@ -42,6 +43,16 @@ using ParsedLine = std::variant<std::monostate, DescriptionEntry, NameTooLong>;
 // `fields`; for anything else, `fields` are left as they are.
 [[nodiscard]] ParsedLine parse_description_entry(std::string_view content,
                                                  TagFields& fields);
+
+// Parses the piece of the list's line read last into `line`, as
+// parse_description_entry does. A line longer than a piece whose first piece
+// holds a description is looked along for a 0x04 (TextInput::find_data_mark):
+// with one, it is one entry, the rest of the line no other, and the bytes
+// after its 0x04 tell a multi-line description also when they lie beyond the
+// piece; without one, its later pieces are lines of their own as ever.
+[[nodiscard]] ParsedLine parse_listed_line(
+    TextInput& list, std::span<const char, LINE_CAPACITY> line,
+    TagFields& fields);
 
 }  // namespace wyvo
 

@@ -17,6 +17,8 @@ constexpr std::array<int, 3> BYTE_ORDER_MARK{0xEF, 0xBB, 0xBF};
 constexpr int NO_UNIT = -1;
 constexpr int ODD_BYTE = 0x10000;  // a last byte without its pair
 constexpr char32_t REPLACEMENT = 0xFFFD;
+// Where another program's data begins in a description.
+constexpr int OTHER_PROGRAMS_DATA = 0x04;
 
 bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -62,14 +64,30 @@ void TextInput::start() {
   if (begins({BYTE_ORDER_MARK[0], BYTE_ORDER_MARK[1], BYTE_ORDER_MARK[2]})) {
     ahead_next_ = BYTE_ORDER_MARK.size();
     began_with_mark_ = true;
-  } else if (begins({0xFF, 0xFE, 0x00, 0x00})) {
-    began_with_utf32_mark_ = true;
+  } else if (begins({0xFF, 0xFE, 0x00, 0x00}) ||
+             begins({0x00, 0x00, 0xFE, 0xFF})) {
+    unreadable_ = Unreadable::Utf32;
+  } else if (is_wide_without_mark()) {
+    unreadable_ = Unreadable::WideWithoutMark;
   } else if (begins({0xFF, 0xFE}) || begins({0xFE, 0xFF})) {
     coding_ =
         ahead_[0] == 0xFF ? Coding::Utf16LittleEndian : Coding::Utf16BigEndian;
     ahead_next_ = 2;
     began_with_mark_ = true;
   }
+}
+
+bool TextInput::is_wide_without_mark() const {
+  if (ahead_count_ < ahead_.size() || ahead_[3] == EOF) return false;
+  // Each of the four bytes zero (0) or not (1), the first byte highest.
+  unsigned shape = 0;
+  for (const int byte : ahead_) shape = (shape << 1U) | (byte != 0 ? 1U : 0U);
+  constexpr unsigned UTF16_LE = 0b1010;
+  constexpr unsigned UTF16_BE = 0b0101;
+  constexpr unsigned UTF32_LE = 0b1000;
+  constexpr unsigned UTF32_BE = 0b0001;
+  return shape == UTF16_LE || shape == UTF16_BE || shape == UTF32_LE ||
+         shape == UTF32_BE;
 }
 
 int TextInput::next_unit() {
@@ -114,14 +132,87 @@ bool TextInput::fill() {
 
 int TextInput::refill() { return fill() ? buffer_[taken_++] : EOF; }
 
+int TextInput::next_line_byte() {
+  for (;;) {
+    const int byte = next_byte();
+    if (byte == CARRIAGE_RETURN) continue;
+    if (byte == EOF || byte == END_OF_TEXT) {
+      after_held_ = byte == EOF && read_failed_ ? State::Failed : State::Ended;
+      return EOF;
+    }
+    return byte;
+  }
+}
+
+void TextInput::skip_to_line_end(DataMark& mark) {
+  for (int byte = next_line_byte(); byte != EOF && byte != '\n';
+       byte = next_line_byte()) {
+    if (mark.after_size < mark.after.size()) {
+      mark.after[mark.after_size++] = static_cast<char>(byte);
+    }
+  }
+}
+
+TextInput::DataMark TextInput::find_data_mark(std::size_t piece_size,
+                                              bool mark_in_piece) {
+  DataMark mark;
+  if (!line_goes_on_ || held_next_ < held_count_) return mark;
+  held_count_ = 0;
+  held_next_ = 0;
+  if (mark_in_piece) {
+    mark.found = true;
+    skip_to_line_end(mark);
+  } else {
+    const std::size_t room =
+        LOOK_AHEAD_LIMIT - std::min(piece_size, LOOK_AHEAD_LIMIT);
+    while (held_count_ < room) {
+      const int byte = next_line_byte();
+      if (byte == EOF) break;
+      if (byte == OTHER_PROGRAMS_DATA) {
+        mark.found = true;
+        skip_to_line_end(mark);
+        break;
+      }
+      held_[held_count_++] = static_cast<unsigned char>(byte);
+      if (byte == '\n') break;
+    }
+  }
+  if (mark.found) held_count_ = 0;
+  // The input ended while it was looked along: so it ends for the reader,
+  // once the bytes held are read again.
+  if (held_count_ == 0 && after_held_ != State::Reading) state_ = after_held_;
+  // Skipped, the line has ended; else its next piece is read again.
+  line_goes_on_ = !mark.found;
+  return mark;
+}
+
 bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
+  input.piece_began_line_ = !input.line_goes_on_;
+  input.line_goes_on_ = false;
   if (input.state_ != TextInput::State::Reading) return false;
   if (!input.started_) input.start();
 
   std::size_t stored = 0;
+  bool line_done = false;
+  // Bytes of a long line read ahead come first.
+  while (input.held_next_ < input.held_count_ && stored < LINE_CAPACITY - 1) {
+    const unsigned char byte = input.held_[input.held_next_++];
+    line[stored++] = static_cast<char>(byte);
+    if (byte == '\n') {
+      line_done = true;
+      break;
+    }
+  }
+  if (input.held_count_ != 0 && input.held_next_ == input.held_count_) {
+    input.held_count_ = 0;
+    input.held_next_ = 0;
+    if (input.after_held_ != TextInput::State::Reading) {
+      input.state_ = input.after_held_;
+      line_done = true;
+    }
+  }
   // Bytes as stored, once the look-ahead is delivered: taken straight from
   // the block, the same filter as below without a call per byte.
-  bool line_done = false;
   while (!line_done && input.coding_ == TextInput::Coding::Bytes &&
          input.ahead_next_ == input.ahead_count_ &&
          stored < LINE_CAPACITY - 1) {
@@ -168,6 +259,8 @@ bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
   // A read error loses the line it interrupted.
   if (input.state_ == TextInput::State::Failed || stored == 0) return false;
   line[stored] = '\0';
+  input.line_goes_on_ = input.state_ == TextInput::State::Reading &&
+                        stored == LINE_CAPACITY - 1 && line[stored - 1] != '\n';
   return true;
 }
 

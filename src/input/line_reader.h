@@ -19,6 +19,9 @@ namespace wyvo {
 // A line is at most 254 bytes followed by a NUL.
 inline constexpr std::size_t LINE_CAPACITY = 255;
 
+// How far along a long line the reader looks ahead, from the line's front.
+inline constexpr std::size_t LOOK_AHEAD_LIMIT = 65536;
+
 using LineBuffer = std::array<char, LINE_CAPACITY>;
 
 // A file read front to back as text. A UTF-8 byte order mark as its first
@@ -35,15 +38,40 @@ class TextInput {
   // True once the first read has found a byte order mark of UTF-8, or of
   // UTF-16, whose text is read as UTF-8.
   [[nodiscard]] bool began_with_mark() const { return began_with_mark_; }
-  // True when the file begins with a UTF-32 byte order mark (FF FE 00 00):
-  // text this reader cannot take. Reads the first bytes ahead.
-  [[nodiscard]] bool holds_utf32() {
+  // Text this reader cannot take, told by the file's first four bytes: a
+  // UTF-32 byte order mark (FF FE 00 00, 00 00 FE FF), or the zero bytes of
+  // UTF-16 or UTF-32 without a mark (x 00 x 00, 00 x 00 x, x 00 00 00,
+  // 00 00 00 x, x a byte other than zero). Reads the first bytes ahead.
+  enum class Unreadable { No, Utf32, WideWithoutMark };
+  [[nodiscard]] Unreadable unreadable() {
     if (!started_) start();
-    return began_with_utf32_mark_;
+    return unreadable_;
   }
   void close() {
     if (file_.is_open()) std::ignore = file_.close();
   }
+
+  // Whether the piece read last was a line's front, and whether its line
+  // goes on past it (the piece filled the line's room).
+  [[nodiscard]] bool piece_began_line() const { return piece_began_line_; }
+  [[nodiscard]] bool line_goes_on() const { return line_goes_on_; }
+
+  // The first bytes of what follows 0x04 in the rest of a line, and whether
+  // there was one.
+  struct DataMark {
+    bool found = false;
+    std::array<char, 2> after{};
+    std::size_t after_size = 0;
+  };
+  // When the line of the piece read last goes on: looks along the rest of
+  // it, within the line's first LOOK_AHEAD_LIMIT bytes, for a 0x04. Found,
+  // the rest of the line is skipped to its end and the bytes after the 0x04
+  // are given (two at most, of the line); not found, the bytes looked at are
+  // read again as the line's next pieces, so nothing is read twice from the
+  // file. With `mark_in_piece`, the piece held a 0x04 already: the rest of
+  // the line is skipped, and its first bytes are given as what follows.
+  [[nodiscard]] DataMark find_data_mark(std::size_t piece_size,
+                                        bool mark_in_piece);
 
  private:
   enum class State { Reading, Ended, Failed };
@@ -54,6 +82,9 @@ class TextInput {
   // Reads the first four bytes ahead, and drops a byte order mark among
   // them.
   void start();
+  // Whether the four bytes read ahead have the zero bytes of UTF-16 or
+  // UTF-32 text without a mark.
+  [[nodiscard]] bool is_wide_without_mark() const;
   // The next byte of the file, or EOF. The reader takes the bytes from a
   // block of its own, filled by one read of the system's, rather than a call
   // per byte.
@@ -79,6 +110,11 @@ class TextInput {
   int convert_next();
   // The next UTF-16 code unit, or NO_UNIT, or ODD_BYTE.
   int next_unit();
+  // The next byte of a line, the byte filter applied, or EOF at the input's
+  // end, which then records how the input ended in after_held_.
+  int next_line_byte();
+  // Takes bytes of the line up to its end, giving the first two in `mark`.
+  void skip_to_line_end(DataMark& mark);
 
   platform::File file_;
   bool read_failed_ = false;
@@ -86,7 +122,7 @@ class TextInput {
   Coding coding_ = Coding::Bytes;
   bool started_ = false;
   bool began_with_mark_ = false;
-  bool began_with_utf32_mark_ = false;
+  Unreadable unreadable_ = Unreadable::No;
   // Bytes read ahead while looking for a mark, still to be delivered.
   std::array<int, 4> ahead_{};
   std::size_t ahead_count_ = 0;
@@ -100,6 +136,14 @@ class TextInput {
   std::size_t utf8_count_ = 0;
   std::size_t utf8_next_ = 0;
   int held_unit_ = -1;
+  // Bytes of a long line read ahead and not taken for a 0x04, read again
+  // before anything else, and how the input ended, if it did, after them.
+  std::array<unsigned char, LOOK_AHEAD_LIMIT> held_{};
+  std::size_t held_count_ = 0;
+  std::size_t held_next_ = 0;
+  State after_held_ = State::Reading;
+  bool piece_began_line_ = false;
+  bool line_goes_on_ = false;
 };
 
 // Reads the next line into `line`: its bytes (a LF, when it has one, is the

@@ -169,6 +169,11 @@ InputOpen open_input(const char* name) {
     input.error = attempt.error;
     return input;
   }
+  // A folder opens for reading, and would read as an empty text.
+  if (S_ISDIR(attempt.status.st_mode)) {
+    input.error = EISDIR;
+    return input;
+  }
   input.file = std::move(attempt.file);
   return input;
 }

@@ -500,7 +500,14 @@ InputOpen open_input(const char* name) {
       wide.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file.is_open()) {
-    input.error = error_number(::GetLastError());
+    const DWORD error = ::GetLastError();
+    // A folder is refused as "access denied": said as the POSIX build says it.
+    const DWORD attributes = ::GetFileAttributesW(wide.data());
+    input.error = error == ERROR_ACCESS_DENIED &&
+                          attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                      ? EISDIR
+                      : error_number(error);
     return input;
   }
   input.file = std::move(file);
@@ -741,11 +748,11 @@ OpenError enter_folder(std::string_view name, NameCoding coding) {
   const bool started = start_units > 0 && start_units < PATH_CAPACITY;
   static WidePath wide{};
   const int units =
-      name.empty() ? 0
-                   : ::MultiByteToWideChar(
-                         code_page_of(coding), 0, name.data(),
-                         static_cast<int>(name.size()), wide.data(),
-                         static_cast<int>(PATH_CAPACITY - 1));
+      name.empty()
+          ? 0
+          : ::MultiByteToWideChar(code_page_of(coding), 0, name.data(),
+                                  static_cast<int>(name.size()), wide.data(),
+                                  static_cast<int>(PATH_CAPACITY - 1));
   if (units <= 0 || !started) return ENOENT;
   wide[static_cast<std::size_t>(units)] = L'\0';
   if (::SetCurrentDirectoryW(start.data()) == 0 ||

@@ -34,6 +34,9 @@ constexpr const char* CASE_AMBIGUOUS_TEXT =
     "more than one name differs only in letter case";
 constexpr const char* UTF32_TEXT =
     "text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)";
+constexpr const char* WIDE_WITHOUT_MARK_TEXT =
+    "text in UTF-16 or UTF-32 without a byte order mark (save it as ANSI, "
+    "UTF-8 or UTF-16)";
 
 // The words that ask for the usage and the version; some only where the
 // system's programs take switches the Windows way.
@@ -54,9 +57,9 @@ const char* open_failure_text(platform::OpenError error) {
 }
 
 // Opens the input file `name` into `input`; when it cannot be opened, or
-// holds UTF-32 text, reports it with `prefix` on `errors` and says no. A
-// name that is not there but with ".txt" after it, as Notepad saves, is
-// named on a second line.
+// holds text in UTF-32 or in UTF-16 without a mark, reports it with `prefix` on
+// `errors` and says no. A name that is not there but with ".txt" after it, as
+// Notepad saves, is named on a second line.
 bool open_or_report(const char* name, const char* prefix, TextInput& input,
                     const Report& errors) {
   platform::InputOpen opened = platform::open_input(name);
@@ -72,8 +75,12 @@ bool open_or_report(const char* name, const char* prefix, TextInput& input,
     return false;
   }
   input = TextInput(std::move(opened.file));
-  if (input.holds_utf32()) {
-    report_open_failure(errors, prefix, UTF32_TEXT);
+  if (const TextInput::Unreadable unreadable = input.unreadable();
+      unreadable != TextInput::Unreadable::No) {
+    report_open_failure(errors, prefix,
+                        unreadable == TextInput::Unreadable::Utf32
+                            ? UTF32_TEXT
+                            : WIDE_WITHOUT_MARK_TEXT);
     input.close();
     return false;
   }
@@ -107,8 +114,7 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
   // reach none: a list of OEM names is shown in OEM.
   platform::NameCoding list_code_page = platform::NameCoding::Ansi;
   while (read_line(list, line)) {
-    const ParsedLine parsed =
-        parse_description_entry(line_content(line), fields);
+    const ParsedLine parsed = parse_listed_line(list, line, fields);
     const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
                                                : platform::NameCoding::Bytes;
     // How a name shows matters only where a console takes characters.
@@ -169,7 +175,8 @@ namespace {
 // error, which it has reported; the inputs are closed either way.
 bool tag_folder(const Report& report, const Report& errors) {
   // Both files are opened before either is read, but for a look at the
-  // settings file's first bytes: a file in UTF-32 ends the part there.
+  // settings file's first bytes: a file in UTF-32, or in UTF-16 without a
+  // mark, ends the part there.
   TextInput settings;
   if (!open_or_report(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, settings,
                       errors)) {

@@ -176,14 +176,54 @@ TEST(LineReaderTest, Utf16IsReadAsUtf8) {
   }
 }
 
-// UTF-32 is refused; FF FE 00 00 is its mark, not the UTF-16 of U+0000.
-TEST(LineReaderTest, Utf32IsRefused) {
-  EXPECT_TRUE(input_from(std::string("\xFF\xFE\0\0a\0\0\0", 8)).holds_utf32());
-  EXPECT_FALSE(input_from(std::string("\xFF\xFE"
-                                      "a\0",
-                                      4))
-                   .holds_utf32());
-  EXPECT_FALSE(input_from("abcd").holds_utf32());
+// UTF-32 is refused, and so is text whose first four bytes have the zero
+// bytes of UTF-16 or UTF-32 without a mark; FF FE 00 00 is UTF-32's mark,
+// not the UTF-16 of U+0000. Any other zero byte is a byte of the text.
+TEST(LineReaderTest, TextInUtf32OrWithoutItsMarkIsRefused) {
+  using Unreadable = TextInput::Unreadable;
+  const struct {
+    const char* name;
+    std::string bytes;
+    Unreadable expected;
+  } rows[] = {
+      {"UTF-32 LE with its mark", std::string("\xFF\xFE\0\0a\0\0\0", 8),
+       Unreadable::Utf32},
+      {"UTF-32 BE with its mark", std::string("\0\0\xFE\xFF\0\0\0a", 8),
+       Unreadable::Utf32},
+      {"UTF-16 LE without a mark", std::string("T\0A\0G\0", 6),
+       Unreadable::WideWithoutMark},
+      {"UTF-16 BE without a mark", std::string("\0T\0A\0G", 6),
+       Unreadable::WideWithoutMark},
+      {"UTF-32 LE without a mark", std::string("T\0\0\0A\0\0\0", 8),
+       Unreadable::WideWithoutMark},
+      {"UTF-32 BE without a mark", std::string("\0\0\0T\0\0\0A", 8),
+       Unreadable::WideWithoutMark},
+      {"UTF-16 LE with its mark",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4),
+       Unreadable::No},
+      {"UTF-16 BE with its mark", std::string("\xFE\xFF\0a", 4),
+       Unreadable::No},
+      {"an empty line, then a zero byte", std::string("\n\0a.mp3 T\n", 10),
+       Unreadable::No},
+      {"zero bytes later", std::string("abcd\0\0\0", 7), Unreadable::No},
+      {"four zero bytes", std::string(4, '\0'), Unreadable::No},
+      {"three bytes of UTF-16", std::string("a\0b", 3), Unreadable::No},
+      {"text", "abcd", Unreadable::No},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(input_from(row.bytes).unreadable(), row.expected);
+  }
+  // The zero byte of a readable text is a byte of its line, where it ends
+  // the line's content: this line is empty.
+  TextInput input = input_from(std::string("\n\0a.mp3 T\n", 10));
+  LineBuffer line{};
+  ASSERT_TRUE(read_line(input, line));
+  ASSERT_TRUE(read_line(input, line));
+  EXPECT_EQ(std::string(line.data(), 3), std::string("\0a.", 3));
+  EXPECT_EQ(line_content(line), "");
 }
 
 TEST(LineReaderTest, NoLineLeavesTheBufferUnchanged) {

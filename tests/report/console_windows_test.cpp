@@ -42,8 +42,8 @@ TEST(ConsoleReportTest, PiecesAreConvertedFromTheirCodingAndFiltered) {
        u"??"},
       {"letters after the C1 controls, UTF-8", "\xC2\xA0\xC2\xB0\xC2\xBF",
        NameCoding::Utf8, u"\u00A0\u00B0\u00BF"},
-      {"letters after the C1 controls, ANSI", "\xA0\xB0\xBF",
-       NameCoding::Ansi, u"\u00A0\u00B0\u00BF"},
+      {"letters after the C1 controls, ANSI", "\xA0\xB0\xBF", NameCoding::Ansi,
+       u"\u00A0\u00B0\u00BF"},
   };
   const Report report(stdout, true, true, collect);
   for (const auto& row : rows) {

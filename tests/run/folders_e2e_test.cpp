@@ -60,7 +60,11 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
   };
   const std::string none = "No such file or directory";
   const FolderRow rows[] = {
-      {"no folder: the current one, as ever", {}, part("Here"), "", 0,
+      {"no folder: the current one, as ever",
+       {},
+       part("Here"),
+       "",
+       0,
        {"Here"}},
       {"one folder", {"A"}, folder("A", "A"), "", 0, {"A"}},
       {"two folders in order",
@@ -88,8 +92,12 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
        "",
        0,
        {"Sub", "B"}},
-      {"-- then a folder named -dash", {"--", "-dash"}, folder("-dash", "Dash"),
-       "", 0, {"Dash"}},
+      {"-- then a folder named -dash",
+       {"--", "-dash"},
+       folder("-dash", "Dash"),
+       "",
+       0,
+       {"Dash"}},
       {"the current folder named", {"."}, folder(".", "Here"), "", 0, {"Here"}},
       {"an empty name", {""}, "", "Error open : " + none + "\n", 1, {}},
       // Tagged twice, so it ends with one record.
@@ -99,7 +107,12 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
        "",
        0,
        {"A"}},
-      {"a link to a folder", {"linked"}, folder("linked", "A"), "", 0, {"A"},
+      {"a link to a folder",
+       {"linked"},
+       folder("linked", "A"),
+       "",
+       0,
+       {"A"},
        true},
   };
   std::vector<std::string> left_out;
@@ -119,18 +132,18 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
     ASSERT_TRUE(write_file("M/wyvo.cfg", "TAG\n\nBand\n"));
     std::filesystem::create_directory("N");
     ASSERT_TRUE(write_file("N/descript.ion", "x.mp3 N\n"));
-    if (!windows_tool()) std::filesystem::create_directory_symlink("A", "linked");
+    if (!windows_tool())
+      std::filesystem::create_directory_symlink("A", "linked");
     const RunResult result = run_tool({.args = row.args});
     EXPECT_EQ(result.out, banner() + row.out);
     EXPECT_EQ(result.err, row.err);
     EXPECT_EQ(result.exit_status, row.exit_status);
     const std::pair<const char*, const char*> albums[] = {
-        {".", "Here"}, {"A", "A"}, {"B", "B"},
+        {".", "Here"},    {"A", "A"},        {"B", "B"},
         {"A/sub", "Sub"}, {"-dash", "Dash"}, {"M", "M"}};
     for (const auto& [path, label] : albums) {
-      const bool tagged =
-          std::find(row.tagged.begin(), row.tagged.end(), label) !=
-          row.tagged.end();
+      const bool tagged = std::find(row.tagged.begin(), row.tagged.end(),
+                                    label) != row.tagged.end();
       EXPECT_EQ(read_file(std::string(path) + "/x.mp3"),
                 tagged ? "audio" + record(label) : "audio")
           << path;
@@ -197,10 +210,11 @@ std::string as_tool_names(std::string path) {
 // left alone.
 TEST_F(FoldersE2eTest, AlbumNamedByItsFullPathIsDoneWhereverTheRunStarts) {
   const char* prefix = std::getenv("WINEPREFIX");
-  const std::string root =
-      windows_tool() && prefix != nullptr ? std::string(prefix) + "/drive_c"
-                                          : "/";
-  const std::string cyrillic = "\xD0\x90\xD0\xBB\xD1\x8C\xD0\xB1\xD0\xBE\xD0\xBC";
+  const std::string root = windows_tool() && prefix != nullptr
+                               ? std::string(prefix) + "/drive_c"
+                               : "/";
+  const std::string cyrillic =
+      "\xD0\x90\xD0\xBB\xD1\x8C\xD0\xB1\xD0\xBE\xD0\xBC";
   const struct {
     const char* name;
     std::string start_in;
@@ -284,9 +298,8 @@ TEST_F(FoldersE2eTest, InputSavedWithTxtAfterItsNameIsNamed) {
     SCOPED_TRACE(row.name);
     clear_folder(".", {});
     make_album(".", "Here");
-    const std::string input = std::string(row.name) == "settings"
-                                  ? "wyvo.cfg"
-                                  : "descript.ion";
+    const std::string input =
+        std::string(row.name) == "settings" ? "wyvo.cfg" : "descript.ion";
     std::filesystem::rename(input, row.saved_as);
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);

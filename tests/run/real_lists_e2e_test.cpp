@@ -106,6 +106,9 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
   const std::string settings = read_file("wyvo.cfg");
   const std::string utf32 =
       ": text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)\n";
+  const std::string without_mark =
+      ": text in UTF-16 or UTF-32 without a byte order mark (save it as ANSI, "
+      "UTF-8 or UTF-16)\n";
   const std::string replacement = "\xEF\xBF\xBD";
   const std::string zhe = "\xD0\x96";
   const std::string long_title = "a" + repeat(150, zhe);
@@ -139,6 +142,30 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
       {"list, UTF-32", "", "descript.ion",
        std::string("\xFF\xFE\0\0x\0\0\0", 8),
        "Error open descript.ion" + utf32},
+      // Without a mark, the zero bytes of its first four tell wide text.
+      {"settings, UTF-16 LE without a mark",
+       utf16_with_mark(settings).substr(2), "descript.ion", "x.mp3 T\n",
+       "Error open wyvo.cfg" + without_mark},
+      {"settings, UTF-16 BE without a mark",
+       utf16_with_mark(settings, true).substr(2), "descript.ion", "x.mp3 T\n",
+       "Error open wyvo.cfg" + without_mark},
+      {"settings, UTF-32 BE with its mark",
+       std::string("\0\0\xFE\xFF\0\0\0T", 8), "descript.ion", "x.mp3 T\n",
+       "Error open wyvo.cfg" + utf32},
+      {"list, UTF-16 LE without a mark", "", "descript.ion",
+       utf16_with_mark("x.mp3 T\r\n").substr(2),
+       "Error open descript.ion" + without_mark},
+      {"list, UTF-16 BE without a mark", "", "descript.ion",
+       utf16_with_mark("x.mp3 T\r\n", true).substr(2),
+       "Error open descript.ion" + without_mark},
+      {"list, UTF-32 BE with its mark", "", "descript.ion",
+       std::string("\0\0\xFE\xFF\0\0\0x", 8),
+       "Error open descript.ion" + utf32},
+      {"list, UTF-32 LE without a mark", "", "descript.ion",
+       std::string("x\0\0\0.\0\0\0", 8),
+       "Error open descript.ion" + without_mark},
+      {"list, an empty line, then a zero byte", "", "descript.ion",
+       std::string("\n\0x.mp3 T\n", 10), "", "", 0},
       {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n", "",
        "x.mp3\n", 1, "\xFF\xFE"},
       {"FF FE as the list's bytes 1 and 2", "", "descript.ion", "x\xFF\xFE y\n",

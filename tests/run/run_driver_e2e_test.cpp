@@ -323,21 +323,22 @@ TEST_F(RunDriverE2eTest, ReportCountsEveryMp3NameMet) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-// A folder named descript.ion: on Linux it opens for reading and fails at
-// the first read, so the list ends at once and the run ends normally; the
-// Windows C runtime refuses to open it.
-TEST_F(RunDriverE2eTest, ListThatIsAFolder) {
-  ASSERT_TRUE(write_standard_settings());
-  ASSERT_EQ(::mkdir("descript.ion", 0755), 0);
-  const RunResult result = run_tool();
-  if (windows_tool()) {
+// An input that is a folder cannot be opened as text, on either system.
+TEST_F(RunDriverE2eTest, InputThatIsAFolderIsAnOpenFailure) {
+  for (const char* input : {"wyvo.cfg", "descript.ion"}) {
+    SCOPED_TRACE(input);
+    clear_folder(".", {});
+    ASSERT_TRUE(write_standard_settings());
+    ASSERT_TRUE(write_file("descript.ion", "x.mp3 T\n"));
+    ASSERT_TRUE(write_file("x.mp3", "audio"));
+    std::filesystem::remove(input);
+    ASSERT_EQ(::mkdir(input, 0755), 0);
+    const RunResult result = run_tool();
     EXPECT_EQ(result.out, banner());
-    EXPECT_EQ(result.err, "Error open descript.ion: Permission denied\n");
+    EXPECT_EQ(result.err,
+              "Error open " + std::string(input) + ": Is a directory\n");
     EXPECT_EQ(result.exit_status, 1);
-  } else {
-    EXPECT_EQ(result.out, report("", 0));
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file("x.mp3"), "audio");
   }
 }
 

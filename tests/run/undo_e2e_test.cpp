@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <cstdio>
-
 #include <initializer_list>
 #include <iostream>
 #include <string>
@@ -178,18 +177,20 @@ TEST_F(UndoE2eTest, FailedWriteOrCloseLeavesTheFileAsItWas) {
 // Another program that appends to a file just before the tool does (a
 // download, a recorder) keeps every byte: the record goes after them.
 TEST_F(UndoE2eTest, PosixAppendKeepsWhatAnotherProgramAppendedFirst) {
-  if (windows_tool()) GTEST_SKIP() << "no other program writes a file wyvo.exe holds";
+  if (windows_tool())
+    GTEST_SKIP() << "no other program writes a file wyvo.exe holds";
   const std::string untagged(300, 'a');
   ASSERT_TRUE(write_file("descript.ion", "f.mp3 T\n"));
   for (const int appended : {60, 200, 1000}) {
     SCOPED_TRACE(appended);
     ASSERT_TRUE(write_file("f.mp3", untagged));
-    const RunResult result = run_tool(
-        {.faults = {"WYVO_APPEND_BEFORE_WRITE=f.mp3=" + std::to_string(appended)}});
+    const RunResult result =
+        run_tool({.faults = {"WYVO_APPEND_BEFORE_WRITE=f.mp3=" +
+                             std::to_string(appended)}});
     EXPECT_EQ(result.out, report("f.mp3\n", 1));
-    EXPECT_EQ(read_file("f.mp3"), untagged +
-                                      std::string(static_cast<std::size_t>(appended), 'z') +
-                                      standard_record("T"));
+    EXPECT_EQ(read_file("f.mp3"),
+              untagged + std::string(static_cast<std::size_t>(appended), 'z') +
+                  standard_record("T"));
   }
 }
 
@@ -197,7 +198,8 @@ TEST_F(UndoE2eTest, PosixAppendKeepsWhatAnotherProgramAppendedFirst) {
 // the same file again and again: every block stays whole and in order, and
 // between them stand only whole records.
 TEST_F(UndoE2eTest, PosixAppendsOfAnotherProgramStayWholeUnderRepeatedTagging) {
-  if (windows_tool()) GTEST_SKIP() << "no other program writes a file wyvo.exe holds";
+  if (windows_tool())
+    GTEST_SKIP() << "no other program writes a file wyvo.exe holds";
   constexpr std::size_t BLOCK = 100;
   // "BLK", the block's number in six digits, then 'b' up to BLOCK bytes.
   const auto block_of = [](int i) {

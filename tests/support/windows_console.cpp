@@ -8,8 +8,8 @@
 //       runs COMMAND_LINE as a program started with CREATE_NO_WINDOW (a
 //       console of its own that has no window) and ends with its status
 // Exit status 0 when it was done, 1 when not, 2 for a wrong call.
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,7 +26,8 @@ DWORD process_named(const std::wstring& name) {
   DWORD found = 0;
   for (BOOL more = ::Process32FirstW(snapshot, &entry); more != 0;
        more = ::Process32NextW(snapshot, &entry)) {
-    if (::_wcsicmp(entry.szExeFile, name.c_str()) == 0) found = entry.th32ProcessID;
+    if (::_wcsicmp(entry.szExeFile, name.c_str()) == 0)
+      found = entry.th32ProcessID;
   }
   ::CloseHandle(snapshot);
   return found;
@@ -45,10 +46,9 @@ int write_screen(const char* program, const char* file) {
   if (process == 0) return 1;
   ::FreeConsole();
   if (::AttachConsole(process) == 0) return 1;
-  const HANDLE screen =
-      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                    0, nullptr);
+  const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (screen == INVALID_HANDLE_VALUE ||
       ::GetConsoleScreenBufferInfo(screen, &info) == 0) {
@@ -64,16 +64,17 @@ int write_screen(const char* program, const char* file) {
     }
     while (read > 0 && row[read - 1] == L' ') --read;
     char bytes[4096];
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, row.data(),
-                                           static_cast<int>(read), bytes,
-                                           sizeof bytes, nullptr, nullptr);
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, row.data(), static_cast<int>(read),
+                              bytes, sizeof bytes, nullptr, nullptr);
     text.append(bytes, static_cast<std::size_t>(size > 0 ? size : 0));
     text += '\n';
   }
   ::FreeConsole();
   std::FILE* out = std::fopen(file, "wb");
   if (out == nullptr) return 1;
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool wrote =
+      std::fwrite(text.data(), 1, text.size(), out) == text.size();
   return std::fclose(out) == 0 && wrote ? 0 : 1;
 }
 
