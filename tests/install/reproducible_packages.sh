@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A package built twice, from a clone and from a source tarball without .git
-# in folders of other names, at other times, is the same byte for byte: the
-# Debian package, with `tgz` the portable Linux archive (a static build), or
-# with `zip` the Windows ZIP (which needs mingw-w64). Both are built from the
-# last commit.
+# in folders of other names, at other times, the second under umask 077, is
+# the same byte for byte: the Debian package, with `tgz` the portable Linux
+# archive (a static build), or with `zip` the Windows ZIP (which needs
+# mingw-w64). Both are built from the last commit.
 #   reproducible_packages.sh SOURCE_DIR deb|tgz|zip
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -44,7 +44,7 @@ build() {  # source folder -> the package's path
 }
 first=$(build "$work/first-clone")
 sleep 1  # another second: no time of the build may show
-second=$(build "$work/second from a tarball")
+second=$(umask 077 && build "$work/second from a tarball")
 sha256sum "$first" "$second" | sed "s|$work/||"
 cmp "$first" "$second"
 echo "the same bytes from both builds"

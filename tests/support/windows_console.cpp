@@ -8,8 +8,10 @@
 //       runs COMMAND_LINE as a program started with CREATE_NO_WINDOW (a
 //       console of its own that has no window) and ends with its status
 // Exit status 0 when it was done, 1 when not, 2 for a wrong call.
-#include <tlhelp32.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
