@@ -42,8 +42,11 @@ if ! command -v lintian >/dev/null; then
   echo "SKIP: lintian is not installed (Debian: lintian)"
   exit 77
 fi
-# lintian warns when run as root; the warning is not about the package.
-report=$(lintian -I --pedantic --fail-on error,warning "$deb" 2>&1 |
+# lintian warns when run as root; the warning is not about the package. It
+# leaves files of its own (mldbm-elf-*) in TMPDIR: a folder that goes with
+# this test's.
+mkdir "$out/lintian-tmp"
+report=$(TMPDIR="$out/lintian-tmp" lintian -I --pedantic --fail-on error,warning "$deb" 2>&1 |
   grep -v 'running with root privileges' || true)
 echo "lintian: ${report:-nothing to report}"
 [ -z "$report" ] || exit 1

@@ -2,7 +2,8 @@
 # The Windows ZIP holds what a Windows user needs, as Windows shows it: the
 # exe with its version resource, README.txt, LICENSE.txt and the manual
 # written for Windows as ASCII text with CR LF line ends (every word of it
-# found by Notepad's search), and the sample album.
+# found by Notepad's search), and the sample album, its text files with CR LF
+# too.
 #   windows_zip.sh ZIP
 set -euo pipefail
 zip=$(realpath "$1")
@@ -19,7 +20,8 @@ for file in wyvo.exe README.txt LICENSE.txt wyvo-manual.txt sample/wyvo.cfg \
 done
 lacks() { ! LC_ALL=C grep -qaP "$1" "$2"; }
 crlf_only() { ! LC_ALL=C grep -q $'[^\r]$' "$1" && [ -s "$1" ]; }
-for text in README.txt LICENSE.txt wyvo-manual.txt; do
+for text in README.txt LICENSE.txt wyvo-manual.txt sample/descript.ion \
+  sample/wyvo.cfg sample/liner-notes.txt; do
   check crlf_only "$top/$text"
 done
 for text in README.txt wyvo-manual.txt; do
