@@ -186,7 +186,7 @@ std::int64_t read_next(NativeHandle handle, std::span<unsigned char> bytes) {
   }
 }
 
-bool set_up_console() {
+bool set_up_console(const char* /*closing_prompt*/) {
   keep_standard_descriptors_open();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
@@ -211,10 +211,6 @@ bool terminal_takes_utf8() {
     return same_but_for_case(name, "utf-8") || same_but_for_case(name, "utf8");
   }
   return false;
-}
-
-NameCoding shown_coding(const char* /*name*/, NameCoding /*coding*/) {
-  return NameCoding::Bytes;
 }
 
 // A POSIX terminal takes bytes, in whatever coding it was set to.

@@ -89,6 +89,10 @@ struct ListedFile {
   File file;  // open when status is Opened
   FileIdentity identity;
   std::int64_t length = 0;
+  // The reading of the name that reached what is there (opened or not):
+  // on Windows Ansi, Oem or Utf8; Bytes when none reached anything, and
+  // always on POSIX, which reads names as bytes.
+  NameCoding reached_as = NameCoding::Bytes;
 };
 
 // Opens the listed file `name` (NUL-terminated, written as `coding` says)
@@ -159,14 +163,12 @@ struct InputOpen {
 // the pipe of a mintty or MSYS terminal). Standard output is written in
 // blocks (the report flushes each line itself on a terminal) and standard
 // error unbuffered. A console that fails, or a file-size limit, turns into
-// failed writes instead of ending the process.
-[[nodiscard]] bool set_up_console();
-
-// The code page that reaches the file of the listed name `name`, written as
-// `coding` says: on Windows Ansi, Oem or Utf8, as the system reads names;
-// Bytes when none reaches a file, and on POSIX, which reads names as bytes.
-// Asks the system only where console_takes_characters().
-[[nodiscard]] NameCoding shown_coding(const char* name, NameCoding coding);
+// failed writes instead of ending the process. On Windows it also arranges
+// the wait at the end: a console window of the tool's own (its only
+// program, both streams on it) that a person can see (shown, not
+// minimised) shows `closing_prompt` (ASCII) once the process exits, also
+// after a fatal end, and stays open until Enter, at most five minutes.
+[[nodiscard]] bool set_up_console(const char* closing_prompt);
 
 // Whether a terminal on standard output reads bytes as UTF-8: on POSIX when
 // the first of LC_ALL, LC_CTYPE and LANG that is set and not empty names

@@ -88,6 +88,14 @@ inline constexpr std::string_view MP3_EXTENSION = ".mp3";
   return length;
 }
 
+// Whether `text` holds a byte over 0x7F: text that ASCII does not cover.
+[[nodiscard]] constexpr bool holds_byte_over_ascii(std::string_view text) {
+  for (const char byte : text) {
+    if (static_cast<unsigned char>(byte) > 0x7F) return true;
+  }
+  return false;
+}
+
 // Whether `text` is well-formed UTF-8 and holds a byte over 0x7F: UTF-8
 // beyond doubt, not ASCII or the bytes of an 8-bit code page.
 [[nodiscard]] constexpr bool is_utf8_beyond_ascii(std::string_view text) {

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/windows_faults.h"
 #include "platform/windows_rules.h"
 
@@ -77,13 +78,6 @@ bool widen(const char* name, NameCoding coding, WideName& wide) {
   return true;
 }
 
-bool has_byte_over_ascii(const char* name) {
-  for (; *name != '\0'; ++name) {
-    if (static_cast<unsigned char>(*name) > 0x7F) return true;
-  }
-  return false;
-}
-
 // The ways a name of a list is read, in order; `count` of them apply.
 struct Readings {
   std::array<NameCoding, 3> codings{};
@@ -110,7 +104,7 @@ Readings readings_of(const char* name, NameCoding coding) {
   }
   add(NameCoding::Ansi);
   add(NameCoding::Oem);
-  if (has_byte_over_ascii(name)) add(NameCoding::Utf8);
+  if (holds_byte_over_ascii(name)) add(NameCoding::Utf8);
   return readings;
 }
 
@@ -398,8 +392,10 @@ ListedFile open_listed_file(const char* name, Access access,
       const DWORD error = ::GetLastError();
       if (means_not_there(error)) continue;
       listed.status = OpenStatus::Denied;
+      listed.reached_as = readings.codings[static_cast<std::size_t>(i)];
       return listed;
     }
+    listed.reached_as = readings.codings[static_cast<std::size_t>(i)];
     LARGE_INTEGER length{};
     // A link or junction that leads out of the folder: nothing of ours.
     if (!is_regular_file(handle_of(file.get())) ||
@@ -414,19 +410,6 @@ ListedFile open_listed_file(const char* name, Access access,
     return listed;
   }
   return listed;
-}
-
-NameCoding shown_coding(const char* name, NameCoding coding) {
-  if (!output_is_console) return NameCoding::Bytes;
-  const Readings readings = readings_of(name, coding);
-  for (int i = 0; i < readings.count; ++i) {
-    const wchar_t* wide = readings.names[static_cast<std::size_t>(i)].data();
-    if (is_plain_name(wide) &&
-        ::GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) {
-      return readings.codings[static_cast<std::size_t>(i)];
-    }
-  }
-  return NameCoding::Bytes;
 }
 
 bool read_at(NativeHandle handle, std::span<unsigned char> bytes,
@@ -571,14 +554,26 @@ bool console_waits(HANDLE input, HANDLE output) {
 // the console waits for Enter, at most CLOSING_WAIT_MS, before it closes.
 // Keys typed during the run are dropped first, so that an early Enter does
 // not close the window unread; only Enter closes it.
+const char* closing_prompt_text = "";
+
 void wait_for_enter_before_closing() {
   std::fflush(stdout);
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   ::FlushConsoleInputBuffer(input);
-  static constexpr wchar_t ASK[] = L"\r\nPress Enter to close this window.\r\n";
+  // The prompt is ASCII: each byte is its character.
+  std::array<wchar_t, 128> ask{};
+  std::size_t units = 0;
+  ask[units++] = L'\r';
+  ask[units++] = L'\n';
+  for (const char* at = closing_prompt_text;
+       *at != '\0' && units < ask.size() - 2; ++at) {
+    ask[units++] = static_cast<wchar_t>(static_cast<unsigned char>(*at));
+  }
+  ask[units++] = L'\r';
+  ask[units++] = L'\n';
   DWORD written = 0;
-  ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), ASK,
-                  static_cast<DWORD>(std::size(ASK) - 1), &written, nullptr);
+  ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), ask.data(),
+                  static_cast<DWORD>(units), &written, nullptr);
   const ULONGLONG end = ::GetTickCount64() + CLOSING_WAIT_MS;
   for (ULONGLONG now = ::GetTickCount64(); now < end;
        now = ::GetTickCount64()) {
@@ -617,7 +612,8 @@ void wait_at_end_if_someone_sees_it() {
 
 }  // namespace
 
-bool set_up_console() {
+bool set_up_console(const char* closing_prompt) {
+  closing_prompt_text = closing_prompt;
   keep_standard_streams_open();
   // isatty() is also true for NUL and COM ports; a console has a mode.
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);

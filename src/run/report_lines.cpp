@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/text.h"
+#include "report/name_shown.h"
 
 namespace wyvo {
 namespace {
@@ -44,17 +46,35 @@ constexpr struct {
     {SkipReason::NameTooLong, "name too long"},
 };
 
-// The settings errors, by the line the file lacks.
+constexpr const char* SETTINGS_NAME = "wyvo.cfg";
+constexpr const char* LIST_NAME = "descript.ion";
+
+// The settings errors, by the line the file lacks: what follows the name.
 constexpr struct {
   MissingLine missing;
-  const char* line;
+  const char* field;
 } SETTINGS_ERRORS[] = {
-    {MissingLine::Free, "\nError in file wyvo.cfg\n"},
-    {MissingLine::Artist, "\nError in file wyvo.cfg (Artist field)\n"},
-    {MissingLine::Album, "\nError in file wyvo.cfg (Album field)\n"},
-    {MissingLine::Year, "\nError in file wyvo.cfg (Year field)\n"},
-    {MissingLine::Comment, "\nError in file wyvo.cfg (Comment field)\n"},
+    {MissingLine::Free, ""},
+    {MissingLine::Artist, " (Artist field)"},
+    {MissingLine::Album, " (Album field)"},
+    {MissingLine::Year, " (Year field)"},
+    {MissingLine::Comment, " (Comment field)"},
 };
+
+// The tool's own reasons for not reading an input.
+constexpr const char* CASE_AMBIGUOUS_TEXT =
+    "more than one name differs only in letter case";
+constexpr const char* UTF32_TEXT =
+    "text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)";
+constexpr const char* WIDE_WITHOUT_MARK_TEXT =
+    "text in UTF-16 or UTF-32 without a byte order mark (save it as ANSI, "
+    "UTF-8 or UTF-16)";
+
+// The system's text for an error of an open, or the tool's own.
+const char* open_error_text(platform::OpenError error) {
+  if (error == platform::CASE_AMBIGUOUS) return CASE_AMBIGUOUS_TEXT;
+  return std::strerror(error);
+}
 
 // One line on standard error, in one write, after standard output.
 void print_error_line(const Report& errors,
@@ -76,8 +96,9 @@ void print_field(const Report& report, std::string_view label,
                  const std::array<char, Width>& field,
                  platform::NameCoding coding) {
   const std::string_view value(field.data(), field.size());
-  if (is_utf8_beyond_ascii(value)) coding = platform::NameCoding::Utf8;
-  report.print({label, Report::from_inputs(value, coding), "]\n"});
+  report.print({label,
+                Report::from_inputs(value, NameShown::setting(value, coding)),
+                "]\n"});
 }
 
 }  // namespace
@@ -90,22 +111,37 @@ void print_usage(const Report& report) {
 
 void print_version(const Report& report) { report.print({BANNER_TEXT, "\n"}); }
 
-void report_open_failure(const Report& errors, const char* prefix,
-                         const char* text) {
-  print_error_line(errors, {prefix, ": ", text, "\n"});
+const char* input_name(Input input) {
+  return input == Input::Settings ? SETTINGS_NAME : LIST_NAME;
+}
+
+void report_open_failure(const Report& errors, Input input,
+                         platform::OpenError error) {
+  print_error_line(errors, {"Error open ", input_name(input), ": ",
+                            open_error_text(error), "\n"});
+}
+
+void report_unreadable_input(const Report& errors, Input input,
+                             TextInput::Unreadable unreadable) {
+  print_error_line(errors, {"Error open ", input_name(input), ": ",
+                            unreadable == TextInput::Unreadable::Utf32
+                                ? UTF32_TEXT
+                                : WIDE_WITHOUT_MARK_TEXT,
+                            "\n"});
 }
 
 void report_saved_as_txt(const Report& errors, std::string_view found,
-                         const char* name) {
-  print_error_line(errors, {"wyvo: there is a file ",
-                            Report::from_inputs(found), " here: rename it ",
-                            name, "\n"});
+                         Input input) {
+  print_error_line(errors,
+                   {"wyvo: there is a file ", Report::from_inputs(found),
+                    " here: rename it ", input_name(input), "\n"});
 }
 
 void report_folder_failure(const Report& errors,
-                           const platform::Argument& folder, const char* text) {
-  print_error_line(errors,
-                   {"Error open ", shown(errors, folder), ": ", text, "\n"});
+                           const platform::Argument& folder,
+                           platform::OpenError error) {
+  print_error_line(errors, {"Error open ", shown(errors, folder), ": ",
+                            open_error_text(error), "\n"});
 }
 
 void report_unknown_option(const Report& errors,
@@ -125,7 +161,9 @@ void print_part_break(const Report& report) { report.print({"\n"}); }
 
 void print_settings_error(const Report& report, MissingLine missing) {
   for (const auto& error : SETTINGS_ERRORS) {
-    if (error.missing == missing) report.print({error.line});
+    if (error.missing == missing) {
+      report.print({"\nError in file ", SETTINGS_NAME, error.field, "\n"});
+    }
   }
 }
 

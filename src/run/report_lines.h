@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "input/line_reader.h"
 #include "input/settings.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -18,6 +19,13 @@
 namespace wyvo {
 
 inline constexpr const char* BANNER_TEXT = "WYVO v0.02.";
+// What a console window of the tool's own shows before it waits for Enter.
+inline constexpr const char* CLOSING_PROMPT =
+    "Press Enter to close this window.";
+
+// The tool's two inputs, whose names are spelled here alone.
+enum class Input { Settings, List };
+[[nodiscard]] const char* input_name(Input input);
 
 // The banner line and an empty line.
 void print_banner(const Report& report);
@@ -27,16 +35,20 @@ void print_version(const Report& report);
 
 // On `errors` (standard error), as one write, after pending standard
 // output, so that a log of both streams holds the lines in the order of the
-// run: "PREFIX: TEXT" for an input that cannot be opened; the line that
-// names the input saved with ".txt" after its name (`found`, as the folder
-// holds it); "Error open FOLDER: TEXT" for a named folder that cannot be
-// entered; the line that names an option the tool does not have.
-void report_open_failure(const Report& errors, const char* prefix,
-                         const char* text);
+// run: "Error open NAME: REASON" for an input that cannot be opened (the
+// system's text for `error`) or holds text the tool cannot read; the line
+// that names the input saved with ".txt" after its name (`found`, as the
+// folder holds it); "Error open FOLDER: REASON" for a named folder that
+// cannot be entered; the line that names an option the tool does not have.
+void report_open_failure(const Report& errors, Input input,
+                         platform::OpenError error);
+void report_unreadable_input(const Report& errors, Input input,
+                             TextInput::Unreadable unreadable);
 void report_saved_as_txt(const Report& errors, std::string_view found,
-                         const char* name);
+                         Input input);
 void report_folder_failure(const Report& errors,
-                           const platform::Argument& folder, const char* text);
+                           const platform::Argument& folder,
+                           platform::OpenError error);
 void report_unknown_option(const Report& errors,
                            const platform::Argument& option);
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -18,25 +17,13 @@
 #include "input/settings.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "report/name_shown.h"
 #include "run/fatal_exit.h"
 #include "run/report_lines.h"
 #include "tag/mp3_file.h"
 
 namespace wyvo {
 namespace {
-
-constexpr const char* SETTINGS_FILE_NAME = "wyvo.cfg";
-constexpr const char* DESCRIPTION_LIST_NAME = "descript.ion";
-constexpr const char* SETTINGS_OPEN_FAILURE = "Error open wyvo.cfg";
-constexpr const char* DESCRIPTION_LIST_OPEN_FAILURE = "Error open descript.ion";
-// The tool's own reasons for not opening an input.
-constexpr const char* CASE_AMBIGUOUS_TEXT =
-    "more than one name differs only in letter case";
-constexpr const char* UTF32_TEXT =
-    "text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)";
-constexpr const char* WIDE_WITHOUT_MARK_TEXT =
-    "text in UTF-16 or UTF-32 without a byte order mark (save it as ANSI, "
-    "UTF-8 or UTF-16)";
 
 // The words that ask for the usage and the version; some only where the
 // system's programs take switches the Windows way.
@@ -51,58 +38,32 @@ constexpr Word VERSION_WORDS[] = {
     {"--version", true}, {"/version", false}, {"-version", false}};
 constexpr std::string_view END_OF_OPTIONS = "--";
 
-const char* open_failure_text(platform::OpenError error) {
-  if (error == platform::CASE_AMBIGUOUS) return CASE_AMBIGUOUS_TEXT;
-  return std::strerror(error);
-}
-
-// Opens the input file `name` into `input`; when it cannot be opened, or
-// holds text in UTF-32 or in UTF-16 without a mark, reports it with `prefix` on
-// `errors` and says no. A name that is not there but with ".txt" after it, as
-// Notepad saves, is named on a second line.
-bool open_or_report(const char* name, const char* prefix, TextInput& input,
-                    const Report& errors) {
+// Opens the input `input` into `text`; when it cannot be opened, or holds
+// text in UTF-32 or in UTF-16 without a mark, reports it on `errors` and
+// says no. A name that is not there but with ".txt" after it, as Notepad
+// saves, is named on a second line.
+bool open_or_report(Input input, TextInput& text, const Report& errors) {
+  const char* name = input_name(input);
   platform::InputOpen opened = platform::open_input(name);
   if (!opened.file.is_open()) {
-    report_open_failure(errors, prefix, open_failure_text(opened.error));
+    report_open_failure(errors, input, opened.error);
     std::array<char, 64> with_txt{};
     std::array<char, 256> found{};
     if (opened.error == ENOENT &&
         std::snprintf(with_txt.data(), with_txt.size(), "%s.txt", name) > 0 &&
         platform::find_name_but_for_case(with_txt.data(), found)) {
-      report_saved_as_txt(errors, found.data(), name);
+      report_saved_as_txt(errors, found.data(), input);
     }
     return false;
   }
-  input = TextInput(std::move(opened.file));
-  if (const TextInput::Unreadable unreadable = input.unreadable();
+  text = TextInput(std::move(opened.file));
+  if (const TextInput::Unreadable unreadable = text.unreadable();
       unreadable != TextInput::Unreadable::No) {
-    report_open_failure(errors, prefix,
-                        unreadable == TextInput::Unreadable::Utf32
-                            ? UTF32_TEXT
-                            : WIDE_WITHOUT_MARK_TEXT);
-    input.close();
+    report_unreadable_input(errors, input, unreadable);
+    text.close();
     return false;
   }
   return true;
-}
-
-// How the report shows text of an input written as `coding` says, that names
-// no file: in UTF-8 after a byte order mark or when it is UTF-8 beyond
-// doubt, else in `code_page`.
-platform::NameCoding shown_unreached(std::string_view text,
-                                     platform::NameCoding coding,
-                                     platform::NameCoding code_page) {
-  if (coding == platform::NameCoding::Utf8 || is_utf8_beyond_ascii(text)) {
-    return platform::NameCoding::Utf8;
-  }
-  return code_page;
-}
-
-bool holds_byte_over_ascii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char byte) {
-    return static_cast<unsigned char>(byte) > 0x7F;
-  });
 }
 
 }  // namespace
@@ -110,41 +71,29 @@ bool holds_byte_over_ascii(std::string_view text) {
 std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
                                TagFields& fields, const Report& report) {
   std::uint32_t file_count = 0;
-  // The code page that reached the list's files so far, for the names that
-  // reach none: a list of OEM names is shown in OEM.
-  platform::NameCoding list_code_page = platform::NameCoding::Ansi;
+  const platform::NameCoding coding = list.began_with_mark()
+                                          ? platform::NameCoding::Utf8
+                                          : platform::NameCoding::Bytes;
+  NameShown shown(report.takes_characters(), coding);
   while (read_line(list, line)) {
     const ParsedLine parsed = parse_listed_line(list, line, fields);
-    const auto coding = list.began_with_mark() ? platform::NameCoding::Utf8
-                                               : platform::NameCoding::Bytes;
-    // How a name shows matters only where a console takes characters.
-    const bool console = platform::console_takes_characters();
     if (const auto* entry = std::get_if<DescriptionEntry>(&parsed)) {
-      platform::NameCoding shown =
-          console ? platform::shown_coding(entry->name(), coding)
-                  : platform::NameCoding::Bytes;
-      // A name of ASCII alone reaches its file in any code page: it tells
-      // nothing of the list's.
-      if ((shown == platform::NameCoding::Ansi ||
-           shown == platform::NameCoding::Oem) &&
-          holds_byte_over_ascii(entry->name())) {
-        list_code_page = shown;
-      } else if (console && shown == platform::NameCoding::Bytes) {
-        shown = shown_unreached(entry->name(), coding, list_code_page);
-      }
-      // The name shows before its file is opened, the reason after.
-      print_name_line(report, entry->name(), shown);
-      const UpdateOutcome outcome =
-          update_mp3_file({entry->name(), coding}, fields);
-      print_skip_line(report, entry->name(), outcome, shown);
+      // The file is opened, then its name shows, then the record goes in,
+      // then the reason it was skipped: a run that is stopped still shows
+      // the file it was on.
+      const ListedName name{entry->name(), coding};
+      OpenedMp3 opened = open_mp3_file(name);
+      const platform::NameCoding as =
+          shown.name(entry->name(), opened.reached_as());
+      print_name_line(report, entry->name(), as);
+      const UpdateOutcome outcome = write_mp3_record(opened, name, fields);
+      print_skip_line(report, entry->name(), outcome, as);
       if (outcome != UpdateOutcome::NotMp3) ++file_count;
     } else if (const auto* too_long = std::get_if<NameTooLong>(&parsed)) {
-      const platform::NameCoding shown =
-          console ? shown_unreached(too_long->file_name, coding, list_code_page)
-                  : platform::NameCoding::Bytes;
-      print_name_line(report, too_long->file_name, shown);
-      print_skip_line(report, too_long->file_name, SkipReason::NameTooLong,
-                      shown);
+      const platform::NameCoding as =
+          shown.name(too_long->file_name, platform::NameCoding::Bytes);
+      print_name_line(report, too_long->file_name, as);
+      print_skip_line(report, too_long->file_name, SkipReason::NameTooLong, as);
     }
   }
   return file_count;
@@ -178,13 +127,11 @@ bool tag_folder(const Report& report, const Report& errors) {
   // settings file's first bytes: a file in UTF-32, or in UTF-16 without a
   // mark, ends the part there.
   TextInput settings;
-  if (!open_or_report(SETTINGS_FILE_NAME, SETTINGS_OPEN_FAILURE, settings,
-                      errors)) {
+  if (!open_or_report(Input::Settings, settings, errors)) {
     return fatal_end({});
   }
   TextInput list;
-  if (!open_or_report(DESCRIPTION_LIST_NAME, DESCRIPTION_LIST_OPEN_FAILURE,
-                      list, errors)) {
+  if (!open_or_report(Input::List, list, errors)) {
     return fatal_end({&settings});
   }
 
@@ -225,7 +172,7 @@ int run_folders(const Report& report, const Report& errors,
         platform::argument_at(folders.argv, i, room);
     if (const platform::OpenError error =
             platform::enter_folder(folder.text, folder.coding)) {
-      report_folder_failure(errors, folder, std::strerror(error));
+      report_folder_failure(errors, folder, error);
       failed = true;
       continue;
     }

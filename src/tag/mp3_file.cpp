@@ -222,29 +222,47 @@ bool has_mp3_extension(std::string_view file_name) {
          holds_mp3_extension_at(file_name, dot);
 }
 
-UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields) {
-  if (!has_mp3_extension(name.bytes)) return UpdateOutcome::NotMp3;
-  platform::ListedFile opened = platform::open_listed_file(
+OpenedMp3 open_mp3_file(const ListedName& name) {
+  OpenedMp3 opened;
+  if (!has_mp3_extension(name.bytes)) {
+    opened.outcome = UpdateOutcome::NotMp3;
+    return opened;
+  }
+  opened.file = platform::open_listed_file(
       name.bytes, platform::Access::ReadWrite, name.coding);
-  switch (opened.status) {
+  switch (opened.file.status) {
     case platform::OpenStatus::Opened:
+      opened.opened = true;
       break;
     case platform::OpenStatus::Denied:
       // A file that can still be read is one we may not write; anything
       // else is not there for us.
-      if (can_be_read(name.bytes, name.coding))
-        return UpdateOutcome::WriteError;
-      [[fallthrough]];
+      opened.outcome = can_be_read(name.bytes, name.coding)
+                           ? UpdateOutcome::WriteError
+                           : UpdateOutcome::NotFound;
+      break;
     case platform::OpenStatus::NotFound:
     case platform::OpenStatus::Refused:
-      return UpdateOutcome::NotFound;
+      opened.outcome = UpdateOutcome::NotFound;
+      break;
   }
+  return opened;
+}
+
+UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields) {
+  OpenedMp3 opened = open_mp3_file(name);
+  return write_mp3_record(opened, name, fields);
+}
+
+UpdateOutcome write_mp3_record(OpenedMp3& mp3, const ListedName& name,
+                               const TagFields& fields) {
+  if (!mp3.opened) return mp3.outcome;
+  platform::ListedFile& opened = mp3.file;
   TagRecord old_record{};
   const TagRecord record = build_tag_record(fields);
-  Change change{
-      opened.length,
-      record_position(opened.file.get(), opened.length, old_record), old_record,
-      record};
+  Change change{opened.length,
+                record_position(opened.file.get(), opened.length, old_record),
+                old_record, record};
 
   if (!write_record(opened.file.get(), change)) {
     if (change.position >= 0) std::ignore = undo(opened.file.get(), change);

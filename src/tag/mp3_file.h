@@ -28,12 +28,32 @@ struct ListedName {
   platform::NameCoding coding = platform::NameCoding::Bytes;
 };
 
-// Writes the record for `fields` over the old ID3v1 record of the file
-// `name` of the current directory, or after its end when it has none, and
-// says how that went; it prints nothing. A file that is NotFound, or a
+// A listed MP3 file opened for its record, or the outcome that ends its
+// update before the write (NotMp3, NotFound, WriteError), and the reading
+// of its name that reached what is there (platform::ListedFile).
+struct OpenedMp3 {
+  platform::ListedFile file;
+  bool opened = false;
+  UpdateOutcome outcome = UpdateOutcome::NotFound;  // when not opened
+  [[nodiscard]] platform::NameCoding reached_as() const {
+    return file.reached_as;
+  }
+};
+
+// The update of one listed file in its two steps, so that its name can be
+// shown between them: open_mp3_file() opens the file `name` of the current
+// directory for writing (a name that fails the extension test is not
+// opened); write_mp3_record() then writes the record for `fields` over its
+// old ID3v1 record, or after its end when it has none, closes it, and says
+// how that went. Neither prints anything. A file that is NotFound, or a
 // WriteError before the write, is not changed; after a failed write or close
 // the tool puts back what it changed, as far as the file still holds only
 // that (the record it wrote, in its place) and the system lets it.
+[[nodiscard]] OpenedMp3 open_mp3_file(const ListedName& name);
+UpdateOutcome write_mp3_record(OpenedMp3& opened, const ListedName& name,
+                               const TagFields& fields);
+
+// Both steps at once.
 UpdateOutcome update_mp3_file(const ListedName& name, const TagFields& fields);
 
 }  // namespace wyvo
