@@ -46,6 +46,14 @@ echo "$imports"
 unexpected=$(grep -vxE 'KERNEL32.dll|msvcrt.dll|ntdll.dll|ADVAPI32.dll' <<<"$imports" || true)
 [ -z "$unexpected" ] || { echo "unexpected imports: $unexpected"; exit 1; }
 
+echo "== the exe holds none of the C++ runtime's exceptions or strings"
+# A throwing call (substr, at) pulls them in, and with them most of
+# libstdc++: the tool is plain code over fixed-size buffers.
+runtime=$(x86_64-w64-mingw32-nm -C "$build/wyvo.exe" |
+  grep -E 'std::(runtime_error|logic_error|out_of_range|length_error|invalid_argument|exception|bad_alloc|random_device)\b|std::(__cxx11::)?basic_string<' || true)
+[ -z "$runtime" ] || { echo "wyvo.exe holds parts of the C++ runtime:"; head -5 <<<"$runtime"; exit 1; }
+x86_64-w64-mingw32-size "$build/wyvo.exe"
+
 echo "== the exe carries its manifest: long paths, run as invoked"
 # Resource type 24 (RT_MANIFEST), ID 1, beside the version resource (16).
 x86_64-w64-mingw32-objdump -p "$build/wyvo.exe" | grep -q 'Entry: ID: 0x000018' ||

@@ -207,7 +207,7 @@ bool terminal_takes_utf8() {
     const char* coding = std::strchr(value, '.');
     if (coding == nullptr) return false;
     std::string_view name(coding + 1);
-    name = name.substr(0, name.find('@'));
+    name = before(name, name.find('@'));
     return same_but_for_case(name, "utf-8") || same_but_for_case(name, "utf8");
   }
   return false;

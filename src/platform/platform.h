@@ -98,11 +98,14 @@ struct ListedFile {
 // Opens the listed file `name` (NUL-terminated, written as `coding` says)
 // of the current folder as raw bytes, never creating or truncating it, and
 // shares no writing with other programs where the system can say so
-// (Windows). A name that the system would read as a path is NotFound: on
-// POSIX one that holds '/', on Windows one that holds '\', '/' or ':' once
-// read in its code page. On POSIX a symbolic link is followed only under the
-// link rule: every link on the way is on a file system that follows links
-// itself and is not procfs, the walk takes at most 40 links and 1,024
+// (Windows). What it opens lies in the current folder or below it, whatever
+// links, junctions or mount points the name meets: one that leads elsewhere
+// is Refused on POSIX and NotFound on Windows, where each reading of the
+// name is tried in turn. A name that the system would read as a path is
+// NotFound: on POSIX one that holds '/', on Windows one that holds '\', '/' or
+// ':' once read in its code page. On POSIX a symbolic link is followed only
+// under the link rule: every link on the way is on a file system that follows
+// links itself and is not procfs, the walk takes at most 40 links and 1,024
 // components, and it ends at a regular file whose own name ends in ".mp3"
 // (any case) and whose owner owns every link met, or root does. Anything
 // but a regular file is not opened when a link leads to it.

@@ -44,8 +44,7 @@ TEST(WindowsRulesTest, FileLiesWithinTheFolderOrNot) {
       {L"\\\\?\\UNC\\C:\\Music", L"C:\\Music\\x.mp3", Outside},
       // The system's names of open files.
       {L"\\Device\\HarddiskVolume3\\Music\\Album",
-       L"\\Device\\HarddiskVolume3\\music\\album\\x.mp3", WithinButForCase,
-       35},
+       L"\\Device\\HarddiskVolume3\\music\\album\\x.mp3", WithinButForCase, 35},
       {L"\\Device\\HarddiskVolume3\\Music\\Album",
        L"\\Device\\HarddiskVolume5\\Music\\Album\\x.mp3", Outside},
       {L"\\??\\Z:\\tmp\\album", L"\\??\\Z:\\tmp\\album\\x.mp3", Within, 16},
@@ -61,7 +60,8 @@ TEST(WindowsRulesTest, FileLiesWithinTheFolderOrNot) {
               row.lies)
         << std::wstring(row.folder).size();
     if (row.lies != platform::FileLies::Outside) {
-      EXPECT_EQ(folder_units, row.folder_units) << std::wstring(row.file).size();
+      EXPECT_EQ(folder_units, row.folder_units)
+          << std::wstring(row.file).size();
     }
   }
 }
@@ -77,14 +77,54 @@ struct WaitRow {
 TEST(WindowsRulesTest, ConsoleWaitsOnlyInAWindowSomeoneSees) {
   using enum platform::ConsoleWindow;
   const WaitRow rows[] = {
-      {"started from Explorer", {1, true, true, Visible}, true},
-      {"a hidden window", {1, true, true, Hidden}, false},
-      {"a minimised window (start /min)", {1, true, true, Minimised}, false},
-      {"no window", {1, true, true, None}, false},
-      {"a command prompt's console", {2, true, true, Visible}, false},
-      {"input from a file", {1, false, true, Visible}, false},
-      {"the report to a file", {1, true, false, Visible}, false},
-      {"nothing a console", {1, false, false, Visible}, false},
+      {.name = "started from Explorer",
+       .console = {.processes = 1,
+                   .input_is_console = true,
+                   .output_is_console = true,
+                   .window = Visible},
+       .waits = true},
+      {.name = "a hidden window",
+       .console = {.processes = 1,
+                   .input_is_console = true,
+                   .output_is_console = true,
+                   .window = Hidden},
+       .waits = false},
+      {.name = "a minimised window (start /min)",
+       .console = {.processes = 1,
+                   .input_is_console = true,
+                   .output_is_console = true,
+                   .window = Minimised},
+       .waits = false},
+      {.name = "no window",
+       .console = {.processes = 1,
+                   .input_is_console = true,
+                   .output_is_console = true,
+                   .window = None},
+       .waits = false},
+      {.name = "a command prompt's console",
+       .console = {.processes = 2,
+                   .input_is_console = true,
+                   .output_is_console = true,
+                   .window = Visible},
+       .waits = false},
+      {.name = "input from a file",
+       .console = {.processes = 1,
+                   .input_is_console = false,
+                   .output_is_console = true,
+                   .window = Visible},
+       .waits = false},
+      {.name = "the report to a file",
+       .console = {.processes = 1,
+                   .input_is_console = true,
+                   .output_is_console = false,
+                   .window = Visible},
+       .waits = false},
+      {.name = "nothing a console",
+       .console = {.processes = 1,
+                   .input_is_console = false,
+                   .output_is_console = false,
+                   .window = Visible},
+       .waits = false},
   };
   for (const WaitRow& row : rows) {
     EXPECT_EQ(platform::waits_for_enter(row.console), row.waits) << row.name;

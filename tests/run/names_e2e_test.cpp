@@ -231,7 +231,9 @@ TEST_F(NamesE2eTest, Utf16ListReachesFilesOfAnyLetters) {
 // nothing, and before that the name shows in ANSI.
 TEST_F(NamesE2eTest, WindowsFarListsNamesShowInOemOnceOneReachedItsFile) {
   ASSERT_TRUE(windows_tool()) << "a test of wyvo.exe";
-  if (wine_locale() != "ru") return;  // a row of the Russian pass
+  if (wine_locale() != "ru") {
+    GTEST_SKIP() << "a row of the Russian pass (ANSI 1251, OEM 866)";
+  }
   const std::string kino = "01 \x8A\xA8\xAD\xAE.mp3";        // in CP866
   const std::string pesnya = "02 \x8F\xA5\xE1\xAD\xEF.mp3";  // reaches none
   ASSERT_TRUE(make_file_as_the_system_does(kino, "oem", "audio"));

@@ -114,10 +114,8 @@ const std::string& unprivileged_tool() {
   return copy.path();
 }
 
-// In the child, before exec: set up descriptor 1 and 2, the limits and the
-// user, then become the tool.
-[[noreturn]] void exec_tool(const RunOptions& options, const std::string& tool,
-                            int out_fd, int err_fd) {
+// In the child: descriptors 1 and 2 (and 0 for an answer) as asked.
+void set_up_child_streams(const RunOptions& options, int out_fd, int err_fd) {
   if (out_fd >= 0) {
     if (::dup2(out_fd, STDOUT_FILENO) < 0) child_fail("dup2");
   } else {
@@ -127,6 +125,10 @@ const std::string& unprivileged_tool() {
   if (!options.answer.empty() && ::dup2(out_fd, STDIN_FILENO) < 0) {
     child_fail("dup2");
   }
+}
+
+// In the child: the limits, then the other user when asked.
+void set_child_limits_and_user(const RunOptions& options) {
   const rlimit limit{options.file_size_limit, options.file_size_limit};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail("setrlimit");
   if (options.open_files_limit != RLIM_INFINITY) {
@@ -145,44 +147,52 @@ const std::string& unprivileged_tool() {
     }
   }
   ::alarm(HANG_LIMIT_SECONDS);  // survives exec: a hung tool is killed
-  for (const std::string& setting : options.env) {
-    const std::size_t equals = setting.find('=');
-    if (equals == std::string::npos) {
-      ::unsetenv(setting.c_str());
-    } else {
-      ::setenv(setting.substr(0, equals).c_str(),
-               setting.substr(equals + 1).c_str(), 1);
-    }
-  }
-  if (!options.faults.empty()) {
-    for (const std::string& setting : options.faults) {
-      const std::size_t equals = setting.find('=');
-      ::setenv(setting.substr(0, equals).c_str(),
-               setting.substr(equals + 1).c_str(), 1);
-    }
-    if (!windows_tool()) ::setenv("LD_PRELOAD", WYVO_FAULT_LIBRARY, 1);
-    // Under AddressSanitizer the preloaded library comes before its runtime.
-    std::string asan = "verify_asan_link_order=0";
-    if (const char* previous = std::getenv("ASAN_OPTIONS")) {
-      asan = std::string(previous) + ":" + asan;
-    }
-    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-  }
+}
 
-  // WYVO_TOOL_WRAPPER runs the tool under another program, such as valgrind;
-  // its words are split at blanks.
+// NAME=VALUE into the environment; a NAME alone, with `may_unset`, unsets.
+void set_environment(const std::string& setting, bool may_unset) {
+  const std::size_t equals = setting.find('=');
+  if (equals == std::string::npos && may_unset) {
+    ::unsetenv(setting.c_str());
+    return;
+  }
+  ::setenv(
+      setting.substr(0, equals).c_str(),
+      equals == std::string::npos ? "" : setting.substr(equals + 1).c_str(), 1);
+}
+
+// Adds `option` to what AddressSanitizer is told.
+void add_asan_option(const char* option) {
+  std::string asan = option;
+  if (const char* previous = std::getenv("ASAN_OPTIONS")) {
+    asan = std::string(previous) + ":" + asan;
+  }
+  ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+}
+
+// In the child: the tool's environment and its faults.
+void set_child_environment(const RunOptions& options) {
+  for (const std::string& setting : options.env) set_environment(setting, true);
+  if (options.faults.empty()) return;
+  for (const std::string& setting : options.faults) {
+    set_environment(setting, false);
+  }
+  if (!windows_tool()) ::setenv("LD_PRELOAD", WYVO_FAULT_LIBRARY, 1);
+  // Under AddressSanitizer the preloaded library comes before its runtime.
+  add_asan_option("verify_asan_link_order=0");
+}
+
+// The words the child runs: WYVO_TOOL_WRAPPER's (such as valgrind, split at
+// blanks) and strace's, when asked, before the tool and its arguments.
+std::vector<std::string> tool_words(const RunOptions& options,
+                                    const std::string& tool) {
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("WYVO_TOOL_WRAPPER")) {
     std::istringstream split(wrapper);
     for (std::string word; split >> word;) words.push_back(word);
   }
   if (!options.trace_to.empty()) {
-    // LeakSanitizer cannot work under ptrace.
-    std::string asan = "detect_leaks=0";
-    if (const char* previous = std::getenv("ASAN_OPTIONS")) {
-      asan = std::string(previous) + ":" + asan;
-    }
-    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    add_asan_option("detect_leaks=0");  // LeakSanitizer fails under ptrace
     std::vector<std::string> strace = {"strace",
                                        "-f",
                                        "-qq",
@@ -197,9 +207,20 @@ const std::string& unprivileged_tool() {
     }
     words.insert(words.begin(), strace.begin(), strace.end());
   }
-  const bool wrapped = !words.empty();
-  words.push_back(wrapped ? tool : "wyvo");
+  words.push_back(words.empty() ? "wyvo" : tool);
   words.insert(words.end(), options.args.begin(), options.args.end());
+  return words;
+}
+
+// In the child, before exec: set up descriptor 1 and 2, the limits and the
+// user, then become the tool.
+[[noreturn]] void exec_tool(const RunOptions& options, const std::string& tool,
+                            int out_fd, int err_fd) {
+  set_up_child_streams(options, out_fd, err_fd);
+  set_child_limits_and_user(options);
+  set_child_environment(options);
+  std::vector<std::string> words = tool_words(options, tool);
+  const bool wrapped = words.front() != "wyvo";
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
@@ -213,6 +234,106 @@ const std::string& unprivileged_tool() {
     ::execv(tool.c_str(), argv.data());
   }
   child_fail("exec");
+}
+
+// Where the child's standard output goes: `child_out` (-1: closed), and the
+// terminal's other side for StdoutTo::Terminal.
+struct ChildOutput {
+  int child_out = -1;
+  int terminal = -1;
+};
+
+ChildOutput open_child_output(StdoutTo to, int out_fd) {
+  ChildOutput output{out_fd, -1};
+  int pipe_fds[2] = {-1, -1};
+  switch (to) {
+    case StdoutTo::Capture:
+    case StdoutTo::SharedWithStderr:
+      break;
+    case StdoutTo::DevFull:
+      output.child_out = ::open("/dev/full", O_WRONLY);
+      break;
+    case StdoutTo::Closed:
+      output.child_out = -1;
+      break;
+    case StdoutTo::PipeClosedEarly:
+      EXPECT_EQ(::pipe(pipe_fds), 0);
+      ::close(pipe_fds[0]);
+      output.child_out = pipe_fds[1];
+      break;
+    case StdoutTo::Terminal:
+      output.terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+      EXPECT_GE(output.terminal, 0);
+      EXPECT_EQ(::grantpt(output.terminal), 0);
+      EXPECT_EQ(::unlockpt(output.terminal), 0);
+      output.child_out = ::open(::ptsname(output.terminal), O_RDWR | O_NOCTTY);
+      EXPECT_GE(output.child_out, 0);
+      break;
+  }
+  return output;
+}
+
+// The tool a run starts, chosen before the child gives up root. The Windows
+// build makes its faults itself, in a build of its own.
+std::string tool_for(const RunOptions& options) {
+  std::string tool = options.unprivileged && ::geteuid() == 0
+                         ? unprivileged_tool()
+                         : tool_path();
+  if (windows_tool() && !options.faults.empty()) {
+    const char* faulty = std::getenv("WYVO_WINDOWS_FAULTS_TOOL");
+    EXPECT_NE(faulty, nullptr)
+        << "WYVO_WINDOWS_FAULTS_TOOL names wyvo_faults.exe";
+    if (faulty != nullptr) tool = faulty;
+  }
+  return tool;
+}
+
+// wyvo.exe's report with every CR LF read as LF, each line checked to end
+// in CR LF first.
+void read_windows_lines_as_lf(RunResult& result) {
+  for (std::size_t at = 0;
+       (at = result.out.find('\n', at)) != std::string::npos; ++at) {
+    EXPECT_TRUE(at > 0 && result.out[at - 1] == '\r')
+        << "a line without CR at byte " << at;
+  }
+  for (std::string* text : {&result.out, &result.err}) {
+    std::string lf;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      if ((*text)[i] == '\r' && i + 1 < text->size() &&
+          (*text)[i + 1] == '\n') {
+        continue;
+      }
+      lf += (*text)[i];
+    }
+    *text = lf;
+  }
+}
+
+// On a terminal with an answer to type: waits until the terminal shows
+// `answer_after`, then half a second, and types the answer when the tool
+// still runs. When it has ended instead, `result` gets its status and all
+// the terminal showed, and the terminal is closed. Returns what the
+// terminal showed until then.
+std::string answer_on_terminal(const RunOptions& options, pid_t pid,
+                               const ChildOutput& output, RunResult& result) {
+  std::string shown = read_until(output.terminal, options.answer_after);
+  EXPECT_NE(shown.find(options.answer_after), std::string::npos)
+      << "the terminal never showed it";
+  ::usleep(500'000);
+  int early = 0;
+  result.waited_for_answer = ::waitpid(pid, &early, WNOHANG) == 0;
+  if (!result.waited_for_answer) {
+    if (WIFEXITED(early)) result.exit_status = WEXITSTATUS(early);
+    // The terminal's read ends only once no one holds the child's side.
+    if (output.child_out >= 0) ::close(output.child_out);
+    result.out = shown + read_all(output.terminal, false);
+    ::close(output.terminal);
+    return shown;
+  }
+  EXPECT_EQ(
+      ::write(output.terminal, options.answer.data(), options.answer.size()),
+      static_cast<ssize_t>(options.answer.size()));
+  return shown;
 }
 
 }  // namespace
@@ -341,73 +462,24 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
   const int err_fd = ::memfd_create("stderr", 0);
   EXPECT_GE(out_fd, 0);
   EXPECT_GE(err_fd, 0);
-
-  int child_out = out_fd;
-  int pipe_fds[2] = {-1, -1};
-  int terminal = -1;
-  switch (options.stdout_to) {
-    case StdoutTo::Capture:
-    case StdoutTo::SharedWithStderr:
-      break;
-    case StdoutTo::DevFull:
-      child_out = ::open("/dev/full", O_WRONLY);
-      break;
-    case StdoutTo::Closed:
-      child_out = -1;
-      break;
-    case StdoutTo::PipeClosedEarly:
-      EXPECT_EQ(::pipe(pipe_fds), 0);
-      ::close(pipe_fds[0]);
-      child_out = pipe_fds[1];
-      break;
-    case StdoutTo::Terminal:
-      terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-      EXPECT_GE(terminal, 0);
-      EXPECT_EQ(::grantpt(terminal), 0);
-      EXPECT_EQ(::unlockpt(terminal), 0);
-      child_out = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
-      EXPECT_GE(child_out, 0);
-      break;
-  }
-
-  // Chosen before the child gives up root. The Windows build makes its
-  // faults itself, in a build of its own.
-  std::string tool = options.unprivileged && ::geteuid() == 0
-                         ? unprivileged_tool()
-                         : tool_path();
-  if (windows_tool() && !options.faults.empty()) {
-    const char* faulty = std::getenv("WYVO_WINDOWS_FAULTS_TOOL");
-    EXPECT_NE(faulty, nullptr)
-        << "WYVO_WINDOWS_FAULTS_TOOL names wyvo_faults.exe";
-    if (faulty != nullptr) tool = faulty;
-  }
+  const ChildOutput output = open_child_output(options.stdout_to, out_fd);
+  const std::string tool = tool_for(options);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const bool shared = options.stdout_to == StdoutTo::Terminal ||
                         options.stdout_to == StdoutTo::SharedWithStderr;
-    exec_tool(options, tool, child_out, shared ? child_out : err_fd);
+    exec_tool(options, tool, output.child_out,
+              shared ? output.child_out : err_fd);
   }
   EXPECT_GT(pid, 0);
   std::string shown;
-  if (terminal >= 0 && !options.answer.empty()) {
-    shown = read_until(terminal, options.answer_after);
-    EXPECT_NE(shown.find(options.answer_after), std::string::npos)
-        << "the terminal never showed it";
-    ::usleep(500'000);
-    int early = 0;
-    result.waited_for_answer = ::waitpid(pid, &early, WNOHANG) == 0;
+  if (output.terminal >= 0 && !options.answer.empty()) {
+    shown = answer_on_terminal(options, pid, output, result);
     if (!result.waited_for_answer) {
-      if (WIFEXITED(early)) result.exit_status = WEXITSTATUS(early);
-      // The terminal's read ends only once no one holds the child's side.
-      if (child_out >= 0) ::close(child_out);
-      result.out = shown + read_all(terminal, false);
-      ::close(terminal);
       ::close(out_fd);
       ::close(err_fd);
       return result;
     }
-    EXPECT_EQ(::write(terminal, options.answer.data(), options.answer.size()),
-              static_cast<ssize_t>(options.answer.size()));
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -417,37 +489,19 @@ RunResult ToolTest::run_tool_once(const RunOptions& options) {
     EXPECT_NE(result.exit_status, WRAPPER_ERROR_STATUS)
         << "the wrapper found errors in the tool";
   }
-
-  if (child_out != out_fd && child_out >= 0) ::close(child_out);
-  if (terminal >= 0) {
+  if (output.child_out != out_fd && output.child_out >= 0) {
+    ::close(output.child_out);
+  }
+  if (output.terminal >= 0) {
     // The terminal keeps what the tool wrote until it is read; once no one
     // holds its other end, read() fails with EIO after the last byte.
-    result.out = shown + read_all(terminal, false);
-    ::close(terminal);
+    result.out = shown + read_all(output.terminal, false);
+    ::close(output.terminal);
   } else {
     result.out = read_all(out_fd);
   }
   result.err = read_all(err_fd);
-  if (windows_tool()) {
-    // Every line of wyvo.exe's report ends in CR LF; the tests compare it
-    // with LF.
-    for (std::size_t at = 0;
-         (at = result.out.find('\n', at)) != std::string::npos; ++at) {
-      EXPECT_TRUE(at > 0 && result.out[at - 1] == '\r')
-          << "a line without CR at byte " << at;
-    }
-    for (std::string* text : {&result.out, &result.err}) {
-      std::string lf;
-      for (std::size_t i = 0; i < text->size(); ++i) {
-        if ((*text)[i] == '\r' && i + 1 < text->size() &&
-            (*text)[i + 1] == '\n') {
-          continue;
-        }
-        lf += (*text)[i];
-      }
-      *text = lf;
-    }
-  }
+  if (windows_tool()) read_windows_lines_as_lf(result);
   ::close(out_fd);
   ::close(err_fd);
   return result;
