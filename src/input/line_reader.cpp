@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 #include <utility>
 
 namespace wyvo {
@@ -80,8 +81,10 @@ void TextInput::start() {
 bool TextInput::is_wide_without_mark() const {
   if (ahead_count_ < ahead_.size() || ahead_[3] == EOF) return false;
   // Each of the four bytes zero (0) or not (1), the first byte highest.
-  unsigned shape = 0;
-  for (const int byte : ahead_) shape = (shape << 1U) | (byte != 0 ? 1U : 0U);
+  const unsigned shape = std::accumulate(
+      ahead_.begin(), ahead_.end(), 0U, [](unsigned bits, int byte) {
+        return (bits << 1U) | (byte != 0 ? 1U : 0U);
+      });
   constexpr unsigned UTF16_LE = 0b1010;
   constexpr unsigned UTF16_BE = 0b0101;
   constexpr unsigned UTF32_LE = 0b1000;

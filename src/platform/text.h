@@ -5,6 +5,7 @@
 #ifndef WYVO_PLATFORM_TEXT_H_
 #define WYVO_PLATFORM_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -90,10 +91,8 @@ inline constexpr std::string_view MP3_EXTENSION = ".mp3";
 
 // Whether `text` holds a byte over 0x7F: text that ASCII does not cover.
 [[nodiscard]] constexpr bool holds_byte_over_ascii(std::string_view text) {
-  for (const char byte : text) {
-    if (static_cast<unsigned char>(byte) > 0x7F) return true;
-  }
-  return false;
+  return std::ranges::any_of(
+      text, [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; });
 }
 
 // Whether `text` is well-formed UTF-8 and holds a byte over 0x7F: UTF-8

@@ -50,7 +50,7 @@ struct OpenedMp3 {
 // the tool puts back what it changed, as far as the file still holds only
 // that (the record it wrote, in its place) and the system lets it.
 [[nodiscard]] OpenedMp3 open_mp3_file(const ListedName& name);
-UpdateOutcome write_mp3_record(OpenedMp3& opened, const ListedName& name,
+UpdateOutcome write_mp3_record(OpenedMp3& mp3, const ListedName& name,
                                const TagFields& fields);
 
 // Both steps at once.

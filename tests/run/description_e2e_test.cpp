@@ -128,8 +128,10 @@ TEST_F(DescriptionE2eTest, LongLinesWithAnotherProgramsDataAreOneEntry) {
     for (std::size_t at = 254; at < line.size() - 1; at += 254) {
       const std::string piece =
           line.substr(at, std::min<std::size_t>(254, line.size() - 1 - at));
-      entries += piece + "\nSkip file " + piece +
-                 (piece.size() >= 128 ? " (name too long)\n" : " (not Mp3)\n");
+      entries += piece;
+      entries += "\nSkip file ";
+      entries += piece;
+      entries += piece.size() >= 128 ? " (name too long)\n" : " (not Mp3)\n";
     }
     return entries;
   };
