@@ -125,12 +125,11 @@ bool follows_link_rule(const Walk& walk, const LinkEnd& end) {
       end.kind == LinkEnd::Kind::InputName
           ? same_but_for_case(walk.name.view(), end.input_name)
           : ends_in_mp3(walk.name.view());
-  if (!promised) return false;
-  for (int i = 0; i < walk.links; ++i) {
-    const uid_t owner = walk.link_owners[static_cast<std::size_t>(i)];
-    if (owner != 0 && owner != walk.status.st_uid) return false;
-  }
-  return true;
+  return promised &&
+         links_owned_by_root_or_file_owner(
+             std::span<const uid_t>(walk.link_owners.data(),
+                                    static_cast<std::size_t>(walk.links)),
+             walk.status.st_uid);
 }
 
 // Takes in the held link `link`: its owner, and its text in front of `rest`.

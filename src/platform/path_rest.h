@@ -1,15 +1,19 @@
 // The path a link walk has still to take, and its parts: the rules of a
 // POSIX path (components separated by '/', at most NAME_MAX bytes each, at
-// most PATH_MAX bytes in all), kept apart from the calls that walk it so
-// that they can be tested alone.
+// most PATH_MAX bytes in all), and whose links the walk may follow, kept
+// apart from the calls that walk it so that they can be tested alone.
 #ifndef WYVO_PLATFORM_PATH_REST_H_
 #define WYVO_PLATFORM_PATH_REST_H_
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace wyvo::platform {
@@ -68,6 +72,16 @@ class PathRest {
   std::size_t end_ = 0;
   bool done_ = true;
 };
+
+// The link rule's owners: every link met on the way belongs to root or to
+// the owner of the file the walk reached (`file_owner`). The owner of a link
+// says who wrote its text, not who put it there.
+[[nodiscard]] inline bool links_owned_by_root_or_file_owner(
+    std::span<const uid_t> link_owners, uid_t file_owner) {
+  return std::all_of(link_owners.begin(), link_owners.end(), [&](uid_t owner) {
+    return owner == 0 || owner == file_owner;
+  });
+}
 
 }  // namespace wyvo::platform
 

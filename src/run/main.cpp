@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   const wyvo::platform::Argument first =
       count > 0 ? wyvo::platform::argument_at(argv, 0, room)
                 : wyvo::platform::Argument{};
-  const wyvo::CommandLine line = wyvo::read_command_line(count, first.text);
+  const wyvo::CommandLine line = wyvo::read_command_line(
+      count, first.text, wyvo::platform::takes_windows_switches());
   // Nothing is opened for a usage, a version or an option the tool lacks.
   switch (line.request) {
     case wyvo::Request::Usage:

@@ -99,9 +99,10 @@ std::uint32_t tag_listed_files(TextInput& list, LineBuffer& line,
   return file_count;
 }
 
-CommandLine read_command_line(int count, std::string_view first) {
+CommandLine read_command_line(int count, std::string_view first,
+                              bool windows_switches) {
   if (count == 0) return {Request::Run, 0};
-  const bool windows = platform::takes_windows_switches();
+  const bool windows = windows_switches;
   const auto is_one_of = [&](std::span<const Word> words) {
     return std::any_of(words.begin(), words.end(), [&](const Word& word) {
       return (word.every_system || windows) &&

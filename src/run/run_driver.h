@@ -29,8 +29,11 @@ struct CommandLine {
   Request request;
   int first_folder;
 };
-// `count` arguments after the program's name, `first` the first of them.
-[[nodiscard]] CommandLine read_command_line(int count, std::string_view first);
+// `count` arguments after the program's name, `first` the first of them;
+// `windows_switches` where the system's programs take switches the Windows
+// way (platform::takes_windows_switches()).
+[[nodiscard]] CommandLine read_command_line(int count, std::string_view first,
+                                            bool windows_switches);
 
 // Runs the tool once in the current directory, the console already set up:
 // prints the banner, reads the settings, tags every MP3 file of the

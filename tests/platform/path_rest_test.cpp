@@ -69,5 +69,35 @@ TEST(PathRestTest, ComponentsAndBounds) {
   }
 }
 
+// A link may be followed when root or the owner of the file it leads to
+// owns it: as plain values, so that no test needs root to make links of
+// other owners.
+TEST(PathRestTest, EveryLinkBelongsToRootOrTheFilesOwner) {
+  const struct {
+    const char* name;
+    std::vector<uid_t> link_owners;
+    uid_t file_owner;
+    bool follows;
+  } rows[] = {
+      {"no link", {}, 1000, true},
+      {"the file's owner's link", {1000}, 1000, true},
+      {"root's link to another's file", {0}, 1000, true},
+      {"root's file, root's links", {0, 0}, 0, true},
+      {"another user's link", {1001}, 1000, false},
+      {"another user's link to root's file", {1000}, 0, false},
+      {"one link of another among the owner's",
+       {1000, 1001, 1000},
+       1000,
+       false},
+      {"the owner's and root's links", {1000, 0, 1000}, 1000, true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(platform::links_owned_by_root_or_file_owner(row.link_owners,
+                                                          row.file_owner),
+              row.follows)
+        << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace wyvo::testing
