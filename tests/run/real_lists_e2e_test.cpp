@@ -39,17 +39,41 @@ TEST_F(RealListsE2eTest, ByteOrderMarkFirstIsNotRead) {
 struct OtherCaseRow {
   const char* name;
   std::vector<std::string> lists;  // each holds "x.mp3 <its name>"
-  std::string err;                 // "" for a run that reads the first list
-  bool posix_only = false;         // a Windows folder cannot hold these lists
 };
 
 // Names differ from descript.ion only in the case of ASCII letters: the one
 // such name is read when the exact name is not there.
 TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
   const OtherCaseRow rows[] = {
-      {"Descript.ion", {"Descript.ion"}, ""},
-      {"DESCRIPT.ION", {"DESCRIPT.ION"}, ""},
-      {"exact name wins", {"descript.ion", "Descript.ion"}, ""},
+      {"Descript.ion", {"Descript.ion"}},
+      {"DESCRIPT.ION", {"DESCRIPT.ION"}},
+      {"exact name wins", {"descript.ion", "Descript.ion"}},
+  };
+  for (const OtherCaseRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(".");
+    ASSERT_TRUE(write_file("x.mp3", ""));
+    for (const std::string& list : row.lists) {
+      ASSERT_TRUE(write_file(list, "x.mp3 " + list + "\n"));
+    }
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, report("x.mp3\n", 1));
+    EXPECT_EQ(read_file("x.mp3"), standard_record(row.lists.front()));
+    EXPECT_EQ(result.exit_status, 0);
+  }
+}
+
+struct NoListRow {
+  const char* name;
+  std::vector<std::string> lists;
+  std::string err;
+  bool posix_only = false;  // a Windows folder cannot hold these lists
+};
+
+// Two names of other case, or names that only look alike, are no list.
+TEST_F(RealListsE2eTest, ListOfNoOneNameInOtherCaseIsNotRead) {
+  const NoListRow rows[] = {
       // A Windows folder cannot hold both; wine on Linux reads one of them.
       {"two variants",
        {"Descript.ion", "DESCRIPT.ION"},
@@ -63,7 +87,7 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
        {"DESCRIPT"},
        "Error open descript.ion: No such file or directory\n"},
   };
-  for (const OtherCaseRow& row : rows) {
+  for (const NoListRow& row : rows) {
     SCOPED_TRACE(row.name);
     if (windows_tool() && row.posix_only) continue;
     clear_folder(".");
@@ -73,15 +97,9 @@ TEST_F(RealListsE2eTest, ListNamedInOtherCaseIsRead) {
     }
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);
-    if (row.err.empty()) {
-      EXPECT_EQ(result.out, report("x.mp3\n", 1));
-      EXPECT_EQ(read_file("x.mp3"), standard_record(row.lists.front()));
-      EXPECT_EQ(result.exit_status, 0);
-    } else {
-      EXPECT_EQ(result.out, banner());
-      EXPECT_EQ(read_file("x.mp3"), "");
-      EXPECT_EQ(result.exit_status, 1);
-    }
+    EXPECT_EQ(result.out, banner());
+    EXPECT_EQ(read_file("x.mp3"), "");
+    EXPECT_EQ(result.exit_status, 1);
   }
 }
 
@@ -90,53 +108,96 @@ struct Utf16Row {
   std::string settings;   // "" for the standard settings
   const char* list_name;  // nullptr: no list at all
   std::string list;
-  std::string err;        // "" for a normal run
-  std::string entries{};  // for a normal run
+  std::string entries{};
   unsigned count = 0;
   std::string title{};  // x.mp3's record then has this title
 };
 
 // Notepad's "Unicode" and Total Commander's lists of letters beyond the ANSI
 // code page are UTF-16 with a mark: they are read as the same text in UTF-8
-// with a mark (so the names are UTF-8, and so are the titles). UTF-32 is
-// refused before anything is written and, for the settings, before the list
-// is opened. FF and FE later in a file, or one of them alone, are text as
-// ever.
-TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
+// with a mark (so the names are UTF-8, and so are the titles). FF and FE
+// later in a file, or one of them alone, are text as ever.
+TEST_F(RealListsE2eTest, InputsInUtf16AreRead) {
   const std::string settings = read_file("wyvo.cfg");
-  const std::string utf32 =
-      ": text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)\n";
-  const std::string without_mark =
-      ": text in UTF-16 or UTF-32 without a byte order mark (save it as ANSI, "
-      "UTF-8 or UTF-16)\n";
   const std::string replacement = "\xEF\xBF\xBD";
   const std::string zhe = "\xD0\x96";
   const std::string long_title = "a" + repeat(150, zhe);
   const std::string rest_piece = "\x96" + repeat(26, zhe);
   const Utf16Row rows[] = {
       {"list, little-endian, CR LF, Cyrillic", "", "descript.ion",
-       utf16_with_mark("x.mp3 " + repeat(16, zhe) + "\r\n"), "", "x.mp3\n", 1,
+       utf16_with_mark("x.mp3 " + repeat(16, zhe) + "\r\n"), "x.mp3\n", 1,
        repeat(15, zhe)},
       {"list, big-endian", "", "descript.ion",
-       utf16_with_mark("x.mp3 T\n", true), "", "x.mp3\n", 1, "T"},
+       utf16_with_mark("x.mp3 T\n", true), "x.mp3\n", 1, "T"},
       {"list named in other case, Total Commander's multi-line mark", "",
-       "Descript.ion", utf16_with_mark("x.mp3 One\\nTwo\x04\xC3\x82\r\n"), "",
+       "Descript.ion", utf16_with_mark("x.mp3 One\\nTwo\x04\xC3\x82\r\n"),
        "x.mp3\n", 1, "One"},
       {"list with an unpaired surrogate", "", "descript.ion",
        "\xFF\xFE" + utf16_with_mark("x.mp3 a").substr(2) +
            std::string("\x00\xD8"
                        "b\0\n\0",
                        6),
-       "", "x.mp3\n", 1, "a" + replacement + "b"},
+       "x.mp3\n", 1, "a" + replacement + "b"},
       {"list with an odd last byte", "", "descript.ion",
-       utf16_with_mark("x.mp3 a").substr(0) + "b", "", "x.mp3\n", 1,
+       utf16_with_mark("x.mp3 a").substr(0) + "b", "x.mp3\n", 1,
        "a" + replacement},
       // Its first piece ends inside a letter, the rest is a line of its own.
       {"list line longer than 254 bytes in UTF-8", "", "descript.ion",
-       utf16_with_mark("x.mp3 " + long_title + "\n"), "",
+       utf16_with_mark("x.mp3 " + long_title + "\n"),
        "x.mp3\n" + rest_piece + "\nSkip file " + rest_piece + " (not Mp3)\n", 1,
        long_title.substr(0, 29)},
-      {"list of the mark alone", "", "descript.ion", "\xFF\xFE", "", "", 0},
+      {"list of the mark alone", "", "descript.ion", "\xFF\xFE", "", 0},
+      {"list, an empty line, then a zero byte", "", "descript.ion",
+       std::string("\n\0x.mp3 T\n", 10), "", 0},
+      {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n",
+       "x.mp3\n", 1, "\xFF\xFE"},
+      {"FF FE as the list's bytes 1 and 2", "", "descript.ion", "x\xFF\xFE y\n",
+       "x\xFF\xFE\nSkip file x\xFF\xFE (not Mp3)\n", 0},
+      {"FF alone first in the list", "", "descript.ion", "\xFF\n",
+       "\xFF\nSkip file \xFF (not Mp3)\n", 0},
+      {"FE alone first in the settings", "\xFE\n" + settings.substr(4),
+       "descript.ion", "", "", 0},
+  };
+  ;
+  const std::string old = bytes_with_marker_at(300, 172, "TAG");
+  for (const Utf16Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clear_folder(".", {});
+    ASSERT_TRUE(
+        write_file("wyvo.cfg", row.settings.empty() ? settings : row.settings));
+    if (row.list_name != nullptr) {
+      ASSERT_TRUE(write_file(row.list_name, row.list));
+    }
+    ASSERT_TRUE(write_file("x.mp3", old));
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, report(row.entries, row.count));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(
+        read_file("x.mp3"),
+        row.count == 0 ? old : old.substr(0, 172) + standard_record(row.title));
+  }
+}
+
+struct RefusedRow {
+  const char* name;
+  std::string settings;   // "" for the standard settings
+  const char* list_name;  // nullptr: no list at all
+  std::string list;
+  std::string err;
+};
+
+// UTF-32, and UTF-16 or UTF-32 without a byte order mark (told by the zero
+// bytes of the first four), are refused before anything is written and, for
+// the settings, before the list is opened.
+TEST_F(RealListsE2eTest, InputsInUtf32OrWithoutAMarkAreRefused) {
+  const std::string settings = read_file("wyvo.cfg");
+  const std::string utf32 =
+      ": text in UTF-32 (save it as ANSI, UTF-8 or UTF-16)\n";
+  const std::string without_mark =
+      ": text in UTF-16 or UTF-32 without a byte order mark (save it as ANSI, "
+      "UTF-8 or UTF-16)\n";
+  const RefusedRow rows[] = {
       {"settings, UTF-32", std::string("\xFF\xFE\0\0", 4) + "TAG\n", nullptr,
        "", "Error open wyvo.cfg" + utf32},
       {"list, UTF-32", "", "descript.ion",
@@ -167,19 +228,9 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
       {"list, UTF-32 LE without a mark", "", "descript.ion",
        std::string("x\0\0\0.\0\0\0", 8),
        "Error open descript.ion" + without_mark},
-      {"list, an empty line, then a zero byte", "", "descript.ion",
-       std::string("\n\0x.mp3 T\n", 10), "", "", 0},
-      {"FF FE later in the list", "", "descript.ion", "x.mp3 \xFF\xFE\n", "",
-       "x.mp3\n", 1, "\xFF\xFE"},
-      {"FF FE as the list's bytes 1 and 2", "", "descript.ion", "x\xFF\xFE y\n",
-       "", "x\xFF\xFE\nSkip file x\xFF\xFE (not Mp3)\n", 0},
-      {"FF alone first in the list", "", "descript.ion", "\xFF\n", "",
-       "\xFF\nSkip file \xFF (not Mp3)\n", 0},
-      {"FE alone first in the settings", "\xFE\n" + settings.substr(4),
-       "descript.ion", "", "", "", 0},
   };
   const std::string old = bytes_with_marker_at(300, 172, "TAG");
-  for (const Utf16Row& row : rows) {
+  for (const RefusedRow& row : rows) {
     SCOPED_TRACE(row.name);
     clear_folder(".", {});
     ASSERT_TRUE(
@@ -190,18 +241,9 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreReadUtf32IsRefused) {
     ASSERT_TRUE(write_file("x.mp3", old));
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);
-    if (row.err.empty()) {
-      EXPECT_EQ(result.out, report(row.entries, row.count));
-      EXPECT_EQ(result.exit_status, 0);
-      EXPECT_EQ(read_file("x.mp3"),
-                row.count == 0
-                    ? old
-                    : old.substr(0, 172) + standard_record(row.title));
-    } else {
-      EXPECT_EQ(result.out, banner());
-      EXPECT_EQ(result.exit_status, 1);
-      EXPECT_EQ(read_file("x.mp3"), old);
-    }
+    EXPECT_EQ(result.out, banner());
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(read_file("x.mp3"), old);
   }
 }
 
