@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       wyvo::read_settings(settings, line, fields) == wyvo::MissingLine::None;
   require(read == (expected.size() >= 6), "settings read iff six lines");
   wyvo::fuzz::check_fields(fields);
-  require(fields.title == wyvo::blank_field, "settings leave the title blank");
+  require(fields.title == wyvo::BLANK_FIELD, "settings leave the title blank");
   if (read) {
     wyvo::print_settings_echo(report, fields,
                               wyvo::platform::NameCoding::Bytes);

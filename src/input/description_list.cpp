@@ -63,7 +63,7 @@ SplitLine split_line(std::string_view content) {
 
 Title fit_title(std::string_view description) {
   Title title{};
-  std::copy(blank_field.begin(), blank_field.end(), title.begin());
+  std::copy(BLANK_FIELD.begin(), BLANK_FIELD.end(), title.begin());
   fit_text(description, std::span<char>(title.data(), FIELD_WIDTH));
   title[FIELD_WIDTH] = '\0';
   return title;

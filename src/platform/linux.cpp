@@ -90,8 +90,8 @@ ListedFile open_listed_file(const char* name, Access access,
   if (std::strchr(name, '/') != nullptr) return listed;
   const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
   // A listed name never leads a write outside its folder.
-  Attempt attempt = open_following_links(name, mode | LISTED_FLAGS,
-                                         LinkEnd::mp3_name(), true);
+  Attempt attempt =
+      open_following_links(name, mode | LISTED_FLAGS, LinkEnd::mp3_name());
   if (!attempt.file.is_open()) {
     if (attempt.refused) {
       listed.status = OpenStatus::Refused;
@@ -154,7 +154,7 @@ InputOpen open_input(const char* name) {
   InputOpen input;
   // An input is only read: one settings file may serve many folders.
   Attempt attempt =
-      open_following_links(name, INPUT_FLAGS, LinkEnd::named(name), false);
+      open_following_links(name, INPUT_FLAGS, LinkEnd::named(name));
   Status entry{};
   // Only when no entry has exactly this name: a dangling link still wins.
   if (attempt.error == ENOENT && ::lstat(name, &entry) != 0 &&
@@ -163,7 +163,7 @@ InputOpen open_input(const char* name) {
     input.error = find_case_variant(name, variant);
     if (input.error != 0) return input;
     attempt = open_following_links(variant.bytes.data(), INPUT_FLAGS,
-                                   LinkEnd::named(name), false);
+                                   LinkEnd::named(name));
   }
   if (!attempt.file.is_open()) {
     input.error = attempt.error;
@@ -186,19 +186,9 @@ std::int64_t read_next(NativeHandle handle, std::span<unsigned char> bytes) {
   }
 }
 
-bool set_up_console(const char* /*closing_prompt*/) {
-  keep_standard_descriptors_open();
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  // The report is written in blocks of 64 KiB from a buffer of the tool's
-  // own (the C library would ask the system for its block size and memory
-  // first), and exit() writes whatever is left.
-  static std::array<char, 65536> report_buffer;
-  std::setvbuf(stdout, report_buffer.data(), _IOFBF, report_buffer.size());
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
-  return ::isatty(STDOUT_FILENO) == 1;
-}
+namespace {
 
+// Whether a terminal reads bytes as UTF-8, as its locale's variables say.
 bool terminal_takes_utf8() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -213,8 +203,28 @@ bool terminal_takes_utf8() {
   return false;
 }
 
-// A POSIX terminal takes bytes, in whatever coding it was set to.
-bool console_takes_characters() { return false; }
+}  // namespace
+
+StreamFacts set_up_console(const char* /*closing_prompt*/) {
+  keep_standard_descriptors_open();
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The report is written in blocks of 64 KiB from a buffer of the tool's
+  // own (the C library would ask the system for its block size and memory
+  // first), and exit() writes whatever is left.
+  static std::array<char, 65536> report_buffer;
+  std::setvbuf(stdout, report_buffer.data(), _IOFBF, report_buffer.size());
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  return {.terminal = ::isatty(STDOUT_FILENO) == 1,
+          .takes_characters = false,
+          .utf8 = terminal_takes_utf8()};
+}
+
+StreamFacts error_stream() {
+  return {.terminal = ::isatty(STDERR_FILENO) == 1,
+          .takes_characters = false,
+          .utf8 = terminal_takes_utf8()};
+}
 
 std::size_t to_utf16(std::string_view /*text*/, NameCoding /*coding*/,
                      std::span<char16_t> /*out*/) {
@@ -264,10 +274,6 @@ bool find_name_but_for_case(const char* name, std::span<char> found) {
   std::memcpy(found.data(), variant.bytes.data(), variant.size + 1);
   return true;
 }
-
-bool error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-bool error_console_takes_characters() { return false; }
 
 bool write_error_console(std::span<const char16_t> /*text*/) { return false; }
 

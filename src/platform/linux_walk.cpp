@@ -209,8 +209,7 @@ Attempt refused() {
 
 }  // namespace
 
-Attempt open_following_links(const char* name, int flags, const LinkEnd& end,
-                             bool stays_beneath) {
+Attempt open_following_links(const char* name, int flags, const LinkEnd& end) {
   Attempt attempt;
   Opening direct = open_at(AT_FDCWD, name, flags);
   if (direct.error == 0) {
@@ -224,7 +223,7 @@ Attempt open_following_links(const char* name, int flags, const LinkEnd& end,
   }
 
   Walk walk;
-  walk.stays_beneath = stays_beneath;
+  walk.stays_beneath = end.stays_beneath;
   if (const int error = walk_to(name, walk)) {
     if (error == EACCES) return refused();
     attempt.error = error;

@@ -42,16 +42,18 @@ inline FileIdentity identity_of(const Status& status) {
 }
 
 // What a followed link must end at, besides a regular file: one whose own
-// name ends in ".mp3" (any case), as a listed MP3 name promises, or one named
-// as the input it stands for, but for ASCII case.
+// name ends in ".mp3" (any case), as a listed MP3 name promises, and within
+// the current folder; or one named as the input it stands for, but for
+// ASCII case, wherever it lies (one settings file may serve many folders).
 struct LinkEnd {
   enum class Kind { Mp3Name, InputName };
   Kind kind;
   std::string_view input_name;  // for InputName
+  bool stays_beneath;           // within the current folder
 
-  static LinkEnd mp3_name() { return {Kind::Mp3Name, {}}; }
+  static LinkEnd mp3_name() { return {Kind::Mp3Name, {}, true}; }
   static LinkEnd named(std::string_view name) {
-    return {Kind::InputName, name};
+    return {Kind::InputName, name, false};
   }
 };
 
@@ -67,13 +69,12 @@ struct Attempt {
 
 // Opens `name` of the current folder with `flags` (which hold O_NOFOLLOW).
 // A symbolic link is followed only under the link rule, to a file of the
-// kind `end` says, and only within the current folder when `stays_beneath`:
-// no absolute text, no ".." above the folder, and every ".." back to the
-// very folder the walk came down from. What it leads to is opened only when
-// that has been checked.
+// kind `end` says, and only within the current folder when it says so: no
+// absolute text, no ".." above the folder, and every ".." back to the very
+// folder the walk came down from. What it leads to is opened only when that
+// has been checked.
 [[nodiscard]] Attempt open_following_links(const char* name, int flags,
-                                           const LinkEnd& end,
-                                           bool stays_beneath);
+                                           const LinkEnd& end);
 
 }  // namespace wyvo::platform
 

@@ -161,32 +161,36 @@ struct InputOpen {
 // file named `name` but for ASCII case; a link it refuses is EACCES.
 [[nodiscard]] InputOpen open_input(const char* name);
 
+// What a standard stream of the report is: read by a person on a terminal
+// (on Windows: a console, or the pipe of a mintty or MSYS terminal); a
+// console that takes characters rather than bytes (a Windows console); a
+// terminal of bytes that reads them as UTF-8 (on POSIX when the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty names UTF-8, as
+// "UTF-8" or "utf8" in any case, read from the environment without loading
+// a locale; "C", "POSIX" and none at all are 8-bit; on Windows a terminal
+// that is no console, mintty, is taken for UTF-8).
+struct StreamFacts {
+  bool terminal = false;
+  bool takes_characters = false;
+  bool utf8 = true;
+};
+
 // Prepares the standard streams and signals for a run, before any output,
-// and says whether standard output is a terminal (on Windows: a console, or
-// the pipe of a mintty or MSYS terminal). Standard output is written in
-// blocks (the report flushes each line itself on a terminal) and standard
-// error unbuffered. A console that fails, or a file-size limit, turns into
-// failed writes instead of ending the process. On Windows it also arranges
-// the wait at the end: a console window of the tool's own (its only
-// program, both streams on it) that a person can see (shown, not
-// minimised) shows `closing_prompt` (ASCII) once the process exits, also
-// after a fatal end, and stays open until Enter, at most five minutes.
-[[nodiscard]] bool set_up_console(const char* closing_prompt);
-
-// Whether a terminal on standard output reads bytes as UTF-8: on POSIX when
-// the first of LC_ALL, LC_CTYPE and LANG that is set and not empty names
-// UTF-8 (as "UTF-8" or "utf8", in any case), read from the environment
-// without loading a locale; "C", "POSIX" and none at all are 8-bit. On
-// Windows a terminal that is no console (mintty) is taken for UTF-8.
-[[nodiscard]] bool terminal_takes_utf8();
-
-// Whether standard output is a console that takes characters rather than
-// bytes (a Windows console); set_up_console() has found it out.
-[[nodiscard]] bool console_takes_characters();
+// and says what standard output is. Standard output is written in blocks
+// (the report flushes each line itself on a terminal) and standard error
+// unbuffered. A console that fails, or a file-size limit, turns into failed
+// writes instead of ending the process. On Windows it also arranges the
+// wait at the end: a console window of the tool's own (its only program,
+// both streams on it) that a person can see (shown, not minimised) shows
+// `closing_prompt` (ASCII) once the process exits, also after a fatal end,
+// and stays open until Enter, at most five minutes.
+[[nodiscard]] StreamFacts set_up_console(const char* closing_prompt);
+// What standard error is, once set_up_console() has run.
+[[nodiscard]] StreamFacts error_stream();
 
 // Reads `text`, written as `coding` says, into UTF-16 in `out`, which holds
 // at least `text.size()` units; returns the units written. Bytes are read in
-// the ANSI code page. Used only where console_takes_characters().
+// the ANSI code page. Used only for a console that takes characters.
 [[nodiscard]] std::size_t to_utf16(std::string_view text, NameCoding coding,
                                    std::span<char16_t> out);
 
@@ -232,10 +236,7 @@ struct ArgumentRoom {
 [[nodiscard]] bool find_name_but_for_case(const char* name,
                                           std::span<char> found);
 
-// Whether standard error is a terminal, and a console that takes
-// characters (Windows); writes `text` to that console in one call.
-[[nodiscard]] bool error_is_terminal();
-[[nodiscard]] bool error_console_takes_characters();
+// Writes `text` to the console of standard error in one call.
 [[nodiscard]] bool write_error_console(std::span<const char16_t> text);
 
 // Whether the system's programs take switches the Windows way: beginning

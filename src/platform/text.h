@@ -52,14 +52,16 @@ inline constexpr std::string_view MP3_EXTENSION = ".mp3";
                            MP3_EXTENSION);
 }
 
+// The byte of `text` at `i` as a number, 0 past its end.
+[[nodiscard]] constexpr unsigned byte_at(std::string_view text, std::size_t i) {
+  return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+}
+
 // The length of the well-formed UTF-8 sequence at the front of `text`, or 0
 // when none starts there.
 [[nodiscard]] constexpr std::size_t utf8_sequence_length(
     std::string_view text) {
-  const auto byte_at = [&](std::size_t i) -> unsigned {
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-  };
-  const unsigned lead = byte_at(0);
+  const unsigned lead = byte_at(text, 0);
   // The second byte's range, by lead byte (Unicode's table of well-formed
   // sequences); the later ones are 80 to BF.
   unsigned low = 0x80;
@@ -80,10 +82,10 @@ inline constexpr std::string_view MP3_EXTENSION = ".mp3";
     return 0;
   }
   if (text.size() < length) return 0;
-  const unsigned second = byte_at(1);
+  const unsigned second = byte_at(text, 1);
   if (second < low || second > high) return 0;
   for (std::size_t i = 2; i < length; ++i) {
-    const unsigned next = byte_at(i);
+    const unsigned next = byte_at(text, i);
     if (next < 0x80 || next > 0xBF) return 0;
   }
   return length;

@@ -22,9 +22,6 @@
 namespace wyvo::platform {
 namespace {
 
-// Set once by set_up_console(): standard output is a console.
-bool output_is_console = false;
-
 // A pipe of a mintty or MSYS terminal, which Git Bash's programs see as
 // their standard output: named \msys-...-ptyN-to-master or \cygwin-....
 bool is_terminal_pipe(HANDLE output) {
@@ -169,22 +166,30 @@ bool waits_for_enter(const ConsoleAtEnd& console) {
          console.output_is_console && console.window == ConsoleWindow::Visible;
 }
 
-bool set_up_console(const char* closing_prompt) {
+StreamFacts set_up_console(const char* closing_prompt) {
   closing_prompt_text = closing_prompt;
   keep_standard_streams_open();
   // isatty() is also true for NUL and COM ports; a console has a mode.
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  output_is_console = ::GetConsoleMode(output, &mode) != 0;
+  const bool console = ::GetConsoleMode(output, &mode) != 0;
   wait_at_end_if_someone_sees_it();
   // The C runtime takes _IOLBF for full buffering, and wants a size; the
   // report flushes each line itself on a terminal.
   std::setvbuf(stdout, nullptr, _IOFBF, 65536);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  return output_is_console || is_terminal_pipe(output);
+  // A terminal that is no console (mintty) is taken for UTF-8.
+  return {.terminal = console || is_terminal_pipe(output),
+          .takes_characters = console,
+          .utf8 = true};
 }
 
-bool console_takes_characters() { return output_is_console; }
+StreamFacts error_stream() {
+  DWORD mode = 0;
+  const bool console =
+      ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  return {.terminal = console, .takes_characters = console, .utf8 = true};
+}
 
 std::size_t to_utf16(std::string_view text, NameCoding coding,
                      std::span<char16_t> out) {
@@ -195,18 +200,9 @@ std::size_t to_utf16(std::string_view text, NameCoding coding,
   return units > 0 ? static_cast<std::size_t>(units) : 0;
 }
 
-bool terminal_takes_utf8() { return true; }
-
 bool write_console(std::span<const char16_t> text) {
   return write_to_console(STD_OUTPUT_HANDLE, text);
 }
-
-bool error_is_terminal() {
-  DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-}
-
-bool error_console_takes_characters() { return error_is_terminal(); }
 
 bool write_error_console(std::span<const char16_t> text) {
   return write_to_console(STD_ERROR_HANDLE, text);

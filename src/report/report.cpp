@@ -41,10 +41,6 @@ bool is_control(unsigned code) {
   return code < 0x20 || code == DELETE || (code >= C1_FIRST && code <= C1_LAST);
 }
 
-unsigned byte_at(std::string_view text, std::size_t i) {
-  return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-}
-
 // For an 8-bit terminal, which takes every byte 0x80 to 0x9F for a C1
 // control, whatever surrounds it.
 void put_for_8bit_terminal(LineBuilder& line, std::string_view text) {

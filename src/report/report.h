@@ -17,18 +17,16 @@ class Report {
   // Writes one line of characters to a console; false when it failed.
   using ConsoleWriter = bool (*)(std::span<const char16_t> text);
 
-  // A report written to `out`; `terminal` says that a person reads it there,
-  // `characters` that the terminal is a console that takes characters
-  // (Windows), which the report then writes to with `console`, and
-  // `utf8` that a terminal of bytes reads them as UTF-8.
-  explicit Report(std::FILE* out = stdout, bool terminal = false,
-                  bool characters = false,
-                  ConsoleWriter console = platform::write_console,
-                  bool utf8 = true)
+  // A report written to `out`, a stream as `facts` says: a terminal that a
+  // person reads, a console that takes characters (Windows), which the
+  // report then writes to with `console`, a terminal of bytes that reads
+  // them as UTF-8.
+  explicit Report(std::FILE* out = stdout, platform::StreamFacts facts = {},
+                  ConsoleWriter console = platform::write_console)
       : out_(out),
-        terminal_(terminal),
-        characters_(terminal && characters),
-        utf8_(utf8),
+        terminal_(facts.terminal),
+        characters_(facts.terminal && facts.takes_characters),
+        utf8_(facts.utf8),
         console_(console) {}
 
   // Part of a line: the tool's own text, or text that comes from the inputs,

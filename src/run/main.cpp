@@ -9,14 +9,11 @@
 // changes nothing; every other argument names a folder to tag. Of the
 // environment only the terminal's coding counts.
 int main(int argc, char** argv) {
-  const bool terminal = wyvo::platform::set_up_console(wyvo::CLOSING_PROMPT);
-  const bool utf8 = wyvo::platform::terminal_takes_utf8();
-  const wyvo::Report report(stdout, terminal,
-                            wyvo::platform::console_takes_characters(),
-                            wyvo::platform::write_console, utf8);
-  const wyvo::Report errors(stderr, wyvo::platform::error_is_terminal(),
-                            wyvo::platform::error_console_takes_characters(),
-                            wyvo::platform::write_error_console, utf8);
+  const wyvo::Report report(
+      stdout, wyvo::platform::set_up_console(wyvo::CLOSING_PROMPT),
+      wyvo::platform::write_console);
+  const wyvo::Report errors(stderr, wyvo::platform::error_stream(),
+                            wyvo::platform::write_error_console);
   static wyvo::platform::ArgumentRoom room;
   const int count = wyvo::platform::argument_count(argc, argv);
   const wyvo::platform::Argument first =

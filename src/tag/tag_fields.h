@@ -20,7 +20,7 @@ inline constexpr std::array<char, IDENTIFIER_WIDTH> TAG_IDENTIFIER{'T', 'A',
 
 using TextField = std::array<char, FIELD_WIDTH>;
 
-inline constexpr TextField blank_field = [] {
+inline constexpr TextField BLANK_FIELD = [] {
   TextField field{};
   field.fill(' ');
   return field;
@@ -30,11 +30,11 @@ inline constexpr TextField blank_field = [] {
 // with blanks, and never a NUL, CR or LF. The record begins with
 // TAG_IDENTIFIER, which is no field of the settings.
 struct TagFields {
-  TextField title = blank_field;
-  TextField artist = blank_field;
-  TextField album = blank_field;
+  TextField title = BLANK_FIELD;
+  TextField artist = BLANK_FIELD;
+  TextField album = BLANK_FIELD;
   std::array<char, YEAR_WIDTH> year{' ', ' ', ' ', ' '};
-  TextField comment = blank_field;
+  TextField comment = BLANK_FIELD;
 };
 
 // Puts the front of `text` into `field`, which holds blanks: all of it when

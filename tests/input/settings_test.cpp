@@ -16,7 +16,7 @@ TEST(SettingsReaderTest, FieldsStartBlankAndTakeTheirValues) {
   LineBuffer line{};
   TagFields fields;
   ASSERT_EQ(read_settings(settings, line, fields), MissingLine::None);
-  EXPECT_EQ(fields.title, blank_field);
+  EXPECT_EQ(fields.title, BLANK_FIELD);
   EXPECT_EQ(std::string(fields.artist.data(), 30),
             "Band" + std::string(26, ' '));
   EXPECT_EQ(std::string(fields.album.data(), 30),

@@ -45,7 +45,8 @@ TEST(ConsoleReportTest, PiecesAreConvertedFromTheirCodingAndFiltered) {
       {"letters after the C1 controls, ANSI", "\xA0\xB0\xBF", NameCoding::Ansi,
        u"\u00A0\u00B0\u00BF"},
   };
-  const Report report(stdout, true, true, collect);
+  const Report report(stdout, {.terminal = true, .takes_characters = true},
+                      collect);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     shown.clear();

@@ -15,7 +15,7 @@ TEST(ReportTest, TerminalGetsEachLineAtOnceAndAFileInBlocks) {
     SCOPED_TRACE(terminal ? "terminal" : "file");
     MemoryStream out;
     std::setvbuf(out.get(), nullptr, _IOFBF, 65536);
-    const Report report(out.get(), terminal);
+    const Report report(out.get(), {.terminal = terminal});
     report.print({"one\n"});
     EXPECT_EQ(out.written(), terminal ? 4U : 0U);
     report.print({"two ", Report::from_inputs("lines"), "\n"});

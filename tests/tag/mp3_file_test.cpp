@@ -68,7 +68,7 @@ TEST_F(Mp3PlacementTest, RecordReplacesAnOldOneOrIsAppended) {
       {"binary bytes kept", std::string("\0\xff\r\n\x1A", 5), true},
   };
   TagFields fields;
-  fields.title = blank_field;
+  fields.title = BLANK_FIELD;
   fields.title[0] = 'T';
   const TagRecord built = build_tag_record(fields);
   const std::string record(built.begin(), built.end());
