@@ -34,6 +34,13 @@ class TextInput {
  public:
   TextInput() = default;  // no file: reads nothing
   explicit TextInput(platform::File file) : file_(std::move(file)) {}
+  // Its blocks are large: a TextInput is made once and given its file in
+  // place, never copied or moved.
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // Gives a TextInput that has read nothing yet its file.
+  void open(platform::File file) { file_ = std::move(file); }
 
   // True once the first read has found a byte order mark of UTF-8, or of
   // UTF-16, whose text is read as UTF-8.
@@ -127,7 +134,10 @@ class TextInput {
   std::array<int, 4> ahead_{};
   std::size_t ahead_count_ = 0;
   std::size_t ahead_next_ = 0;
-  std::array<unsigned char, 4096> buffer_{};
+  // Written before they are read: left as they are at construction, which
+  // costs nothing for a TextInput that reads a short file.
+  std::array<unsigned char, 4096>
+      buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t buffered_ = 0;
   std::size_t taken_ = 0;
   // The UTF-8 bytes of the character converted last, still to be delivered,
@@ -138,7 +148,8 @@ class TextInput {
   int held_unit_ = -1;
   // Bytes of a long line read ahead and not taken for a 0x04, read again
   // before anything else, and how the input ended, if it did, after them.
-  std::array<unsigned char, LOOK_AHEAD_LIMIT> held_{};
+  std::array<unsigned char, LOOK_AHEAD_LIMIT>
+      held_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t held_count_ = 0;
   std::size_t held_next_ = 0;
   State after_held_ = State::Reading;

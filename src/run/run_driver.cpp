@@ -56,7 +56,7 @@ bool open_or_report(Input input, TextInput& text, const Report& errors) {
     }
     return false;
   }
-  text = TextInput(std::move(opened.file));
+  text.open(std::move(opened.file));
   if (const TextInput::Unreadable unreadable = text.unreadable();
       unreadable != TextInput::Unreadable::No) {
     report_unreadable_input(errors, input, unreadable);
