@@ -21,6 +21,8 @@ inline constexpr std::size_t LINE_CAPACITY = 255;
 
 // How far along a long line the reader looks ahead, from the line's front.
 inline constexpr std::size_t LOOK_AHEAD_LIMIT = 65536;
+// How much of an input one read asks the system for.
+inline constexpr std::size_t INPUT_BLOCK = 65536;
 
 using LineBuffer = std::array<char, LINE_CAPACITY>;
 
@@ -135,9 +137,10 @@ class TextInput {
   std::size_t ahead_count_ = 0;
   std::size_t ahead_next_ = 0;
   // Written before they are read: left as they are at construction, which
-  // costs nothing for a TextInput that reads a short file.
-  std::array<unsigned char, 4096>
-      buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  // costs nothing for a TextInput that reads a short file. A block of 64 KiB
+  // reads a long list in few calls.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  std::array<unsigned char, INPUT_BLOCK> buffer_;
   std::size_t buffered_ = 0;
   std::size_t taken_ = 0;
   // The UTF-8 bytes of the character converted last, still to be delivered,
@@ -148,8 +151,8 @@ class TextInput {
   int held_unit_ = -1;
   // Bytes of a long line read ahead and not taken for a 0x04, read again
   // before anything else, and how the input ended, if it did, after them.
-  std::array<unsigned char, LOOK_AHEAD_LIMIT>
-      held_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  std::array<unsigned char, LOOK_AHEAD_LIMIT> held_;
   std::size_t held_count_ = 0;
   std::size_t held_next_ = 0;
   State after_held_ = State::Reading;
