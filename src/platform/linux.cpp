@@ -262,6 +262,7 @@ OpenError enter_folder(std::string_view name, NameCoding /*coding*/) {
   if (folder < 0) return errno;
   const int entered = ::fchdir(folder) == 0 ? 0 : errno;
   std::ignore = ::close(folder);
+  forget_start_folder();
   return entered;
 }
 

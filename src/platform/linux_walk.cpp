@@ -62,8 +62,16 @@ struct Walk {
   // for its identity only when a ".." leads back to it.
   std::array<FileIdentity, MAX_HELD_DEPTH + 1> way_down{};
   std::array<File, MAX_HELD_DEPTH> held{};
-  bool start_known = false;
 };
+
+// The identity of the folder the walks start in (the current folder),
+// asked once for all the walks in it: the current folder is the process's
+// own and stays the same folder until it is changed (forget_start_folder).
+struct StartFolder {
+  bool known = false;
+  FileIdentity identity;
+};
+StartFolder start_folder;
 
 // Whether the folder that a ".." reached, whose status is `status`, is the one
 // the walk held at the depth it now has. Above the start folder nothing is
@@ -71,12 +79,12 @@ struct Walk {
 int check_way_up(Walk& walk, const Status& status) {
   if (walk.depth < 0) return EACCES;
   const auto depth = static_cast<std::size_t>(walk.depth);
-  if (depth == 0 && !walk.start_known) {
+  if (depth == 0 && !start_folder.known) {
     Status start{};
     if (const int error = status_of(walk.held[0], start)) return error;
-    walk.way_down[0] = identity_of(start);
-    walk.start_known = true;
+    start_folder = {true, identity_of(start)};
   }
+  if (depth == 0) walk.way_down[0] = start_folder.identity;
   // Not the folder the walk came down from: not there for this walk.
   return walk.way_down[depth] == identity_of(status) ? 0 : ENOENT;
 }
@@ -243,5 +251,7 @@ Attempt open_following_links(const char* name, int flags, const LinkEnd& end) {
   attempt.file = std::move(file.file);
   return attempt;
 }
+
+void forget_start_folder() { start_folder.known = false; }
 
 }  // namespace wyvo::platform

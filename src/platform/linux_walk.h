@@ -76,6 +76,10 @@ struct Attempt {
 [[nodiscard]] Attempt open_following_links(const char* name, int flags,
                                            const LinkEnd& end);
 
+// To be called when the current folder changes: the walks' start folder is
+// another, whose identity is asked anew.
+void forget_start_folder();
+
 }  // namespace wyvo::platform
 
 #endif  // WYVO_PLATFORM_LINUX_WALK_H_

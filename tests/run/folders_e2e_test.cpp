@@ -155,6 +155,28 @@ TEST_F(FoldersE2eTest, EachNamedFolderIsDoneAsARunThereWouldDoIt) {
   }
 }
 
+// A link whose way comes back through ".." to the folder it starts in is
+// checked against that folder: in each named folder its own.
+TEST_F(FoldersE2eTest, PosixLinksBackToEachNamedFolderAreFollowed) {
+  if (windows_tool()) GTEST_SKIP() << "a test of the POSIX link rule";
+  for (const char* album : {"A", "B"}) {
+    make_album(album, album);
+    std::filesystem::create_directory(std::string(album) + "/in");
+    ASSERT_TRUE(write_file(std::string(album) + "/descript.ion",
+                           "l.mp3 T" + std::string(album) + "\n"));
+    ASSERT_EQ(::symlink("in/../x.mp3", (std::string(album) + "/l.mp3").c_str()),
+              0);
+  }
+  const RunResult result = run_tool({.args = {"A", "B"}});
+  const auto linked_part = [](const std::string& label) {
+    return "Folder " + label + "\n" + summary("Band", label, "1999", "Demo") +
+           "l.mp3\n" + total(1);
+  };
+  EXPECT_EQ(result.out, banner() + linked_part("A") + "\n" + linked_part("B"));
+  EXPECT_EQ(read_file("A/x.mp3"), "audio" + record("A"));
+  EXPECT_EQ(read_file("B/x.mp3"), "audio" + record("B"));
+}
+
 // Inside each folder the rules of a run there hold: the folder and below
 // is that folder, so a listed link from one named folder into another is
 // not followed.
