@@ -52,15 +52,29 @@ bool is_allowed_change(const std::string& before, const std::string& after) {
 }
 
 // A file that starts with a UTF-16 mark is read as other text than its
-// bytes, which the checks below take it for, and one of UTF-32 ends the run
-// with exit status 1, which the fuzzer would take for a finding: such
-// bytes get one byte more in front (the settings' first line is never used,
-// an empty line of the list holds no entry). The line reader's own tests
-// cover UTF-16.
-void keep_from_utf16_mark(std::string& text, char before) {
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-    text.insert(text.begin(), before);
+// bytes, which the checks below take it for, and one of UTF-32, or whose
+// first four bytes have the zero bytes of UTF-16 or UTF-32 without a mark,
+// ends the run with exit status 1, which the fuzzer would take for a
+// finding: such bytes get `before` in front until they are none of these
+// (twice at most: two bytes other than zero begin no such text; the
+// settings' first line is never used, an empty line of the list holds no
+// entry). The line reader's own tests cover those inputs.
+bool read_as_bytes(const std::string& text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+      text.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    return false;
   }
+  if (text.size() < 4) return true;
+  unsigned shape = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    shape = (shape << 1U) | (text[i] != '\0' ? 1U : 0U);
+  }
+  return shape != 0b1010 && shape != 0b0101 && shape != 0b1000 &&
+         shape != 0b0001;
+}
+
+void keep_from_utf16_mark(std::string& text, char before) {
+  while (!read_as_bytes(text)) text.insert(text.begin(), before);
 }
 
 // The folder in which every input runs, removed when the fuzzer ends.
@@ -97,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // settings file's own faults are the settings fuzzer's.
   std::string settings = input.ConsumeRandomLengthString(400);
   std::erase(settings, '\x1A');
+  settings += "\n\n\n\n\n\n";
   keep_from_utf16_mark(settings, 'x');
-  write_bytes("wyvo.cfg", settings + "\n\n\n\n\n\n");
+  write_bytes("wyvo.cfg", settings);
   std::string list = input.ConsumeRandomLengthString(2000);
   keep_from_utf16_mark(list, '\n');
   write_bytes("descript.ion", list);
