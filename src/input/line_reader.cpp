@@ -103,24 +103,73 @@ int TextInput::next_unit() {
                                               : (first << 8) | second;
 }
 
-int TextInput::convert_next() {
-  const int unit = next_unit();
-  if (unit == NO_UNIT) return EOF;
-  char32_t code_point = REPLACEMENT;
-  if (is_high_surrogate(unit)) {
-    const int low = next_unit();
-    if (is_low_surrogate(low)) {
-      code_point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                   (static_cast<char32_t>(low) - 0xDC00);
-    } else {
-      held_unit_ = low;  // converted on its own next
+void TextInput::convert_block() {
+  converted_size_ = 0;
+  if (!raw_bytes_wait() && held_unit_ == NO_UNIT && !fill()) return;
+  // Room for one more character, whatever it is.
+  constexpr std::size_t LARGEST = 4;
+  const bool little_endian = coding_ == Coding::Utf16LittleEndian;
+  while (converted_size_ + LARGEST <= converted_.size() &&
+         (raw_bytes_wait() || held_unit_ != NO_UNIT)) {
+    if (held_unit_ == NO_UNIT && ahead_next_ >= ahead_count_) {
+      // Most units of most lists are ASCII, both bytes in the block.
+      const std::size_t low = little_endian ? 0 : 1;
+      while (taken_ + 1 < buffered_ && converted_size_ < converted_.size() &&
+             buffer_[taken_ + 1 - low] == 0 && buffer_[taken_ + low] < 0x80) {
+        converted_[converted_size_++] = buffer_[taken_ + low];
+        taken_ += 2;
+      }
+      if (converted_size_ + LARGEST > converted_.size()) break;
+      if (!raw_bytes_wait()) continue;
     }
-  } else if (unit != ODD_BYTE && !is_low_surrogate(unit)) {
-    code_point = static_cast<char32_t>(unit);
+    const int unit = next_unit();
+    if (unit == NO_UNIT) break;
+    char32_t code_point = REPLACEMENT;
+    if (is_high_surrogate(unit)) {
+      const int low = next_unit();
+      if (is_low_surrogate(low)) {
+        code_point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                     (static_cast<char32_t>(low) - 0xDC00);
+      } else {
+        held_unit_ = low;  // converted on its own next
+      }
+    } else if (unit != ODD_BYTE && !is_low_surrogate(unit)) {
+      code_point = static_cast<char32_t>(unit);
+    }
+    std::array<unsigned char, 4> bytes{};
+    const std::size_t size = encode_utf8(code_point, bytes);
+    std::copy_n(bytes.begin(), size, converted_.begin() + converted_size_);
+    converted_size_ += size;
   }
-  utf8_count_ = encode_utf8(code_point, utf8_);
-  utf8_next_ = 1;
-  return utf8_[0];
+}
+
+bool TextInput::next_text_block() {
+  text_at_ = 0;
+  text_size_ = 0;
+  if (coding_ != Coding::Bytes) {
+    convert_block();
+    text_ = converted_.data();
+    text_size_ = converted_size_;
+    return text_size_ != 0;
+  }
+  // The bytes read ahead for a mark come first, then the rest of the block
+  // they came from, then the next blocks.
+  if (ahead_next_ < ahead_count_) {
+    while (ahead_next_ < ahead_count_ && ahead_[ahead_next_] != EOF) {
+      ahead_bytes_[text_size_++] =
+          static_cast<unsigned char>(ahead_[ahead_next_++]);
+    }
+    ahead_next_ = ahead_count_;
+    if (text_size_ != 0) {
+      text_ = ahead_bytes_.data();
+      return true;
+    }
+  }
+  if (taken_ == buffered_ && !fill()) return false;
+  text_ = buffer_.data() + taken_;
+  text_size_ = buffered_ - taken_;
+  taken_ = buffered_;
+  return true;
 }
 
 bool TextInput::fill() {
@@ -137,10 +186,14 @@ int TextInput::refill() { return fill() ? buffer_[taken_++] : EOF; }
 
 int TextInput::next_line_byte() {
   for (;;) {
-    const int byte = next_byte();
+    if (text_at_ == text_size_ && !next_text_block()) {
+      after_held_ = read_failed_ ? State::Failed : State::Ended;
+      return EOF;
+    }
+    const int byte = text_[text_at_++];
     if (byte == CARRIAGE_RETURN) continue;
-    if (byte == EOF || byte == END_OF_TEXT) {
-      after_held_ = byte == EOF && read_failed_ ? State::Failed : State::Ended;
+    if (byte == END_OF_TEXT) {
+      after_held_ = State::Ended;
       return EOF;
     }
     return byte;
@@ -214,21 +267,17 @@ bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
       line_done = true;
     }
   }
-  // Bytes as stored, once the look-ahead is delivered: taken straight from
-  // the block, the same filter as below without a call per byte.
-  while (!line_done && input.coding_ == TextInput::Coding::Bytes &&
-         input.ahead_next_ == input.ahead_count_ &&
-         stored < LINE_CAPACITY - 1) {
-    if (input.taken_ == input.buffered_ && !input.fill()) {
+  // The text a block at a time, each byte through the filter.
+  while (!line_done && stored < LINE_CAPACITY - 1) {
+    if (input.text_at_ == input.text_size_ && !input.next_text_block()) {
       input.state_ = input.read_failed_ ? TextInput::State::Failed
                                         : TextInput::State::Ended;
-      line_done = true;
       break;
     }
-    const unsigned char* const block = input.buffer_.data();
-    std::size_t at = input.taken_;
-    while (at < input.buffered_ && stored < LINE_CAPACITY - 1) {
-      const unsigned char byte = block[at++];
+    const unsigned char* const text = input.text_;
+    std::size_t at = input.text_at_;
+    while (at < input.text_size_ && stored < LINE_CAPACITY - 1) {
+      const unsigned char byte = text[at++];
       if (byte == CARRIAGE_RETURN) continue;
       if (byte == END_OF_TEXT) {
         input.state_ = TextInput::State::Ended;
@@ -241,22 +290,7 @@ bool read_line(TextInput& input, std::span<char, LINE_CAPACITY> line) {
         break;
       }
     }
-    input.taken_ = at;
-  }
-  while (!line_done && stored < LINE_CAPACITY - 1) {
-    const int byte = input.next_byte();
-    if (byte == EOF) {
-      input.state_ = input.read_failed_ ? TextInput::State::Failed
-                                        : TextInput::State::Ended;
-      break;
-    }
-    if (byte == CARRIAGE_RETURN) continue;
-    if (byte == END_OF_TEXT) {
-      input.state_ = TextInput::State::Ended;
-      break;
-    }
-    line[stored++] = static_cast<char>(byte);
-    if (byte == '\n') break;
+    input.text_at_ = at;
   }
 
   // A read error loses the line it interrupted.

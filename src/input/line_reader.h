@@ -108,15 +108,18 @@ class TextInput {
     if (ahead_next_ < ahead_count_) return ahead_[ahead_next_++];
     return stored_byte();
   }
-  // The next byte of the text in UTF-8, or EOF.
-  // cppcheck-suppress unusedPrivateFunction
-  int next_byte() {
-    if (coding_ == Coding::Bytes) return raw_byte();
-    return utf8_next_ < utf8_count_ ? utf8_[utf8_next_++] : convert_next();
+  // Whether bytes as stored wait to be taken, without reading the file.
+  [[nodiscard]] bool raw_bytes_wait() const {
+    return (ahead_next_ < ahead_count_ && ahead_[ahead_next_] != EOF) ||
+           taken_ < buffered_;
   }
-  // Converts the next character of UTF-16 text into utf8_ and returns its
-  // first byte, or EOF.
-  int convert_next();
+  // Makes the next block of the text the one to take bytes from: the bytes
+  // as stored, or for UTF-16 the same text in UTF-8, converted a block at a
+  // time. False at the end of the input, or on a read error.
+  bool next_text_block();
+  // Converts the UTF-16 units that wait (reading the file only when none
+  // does) into converted_, as far as it has room.
+  void convert_block();
   // The next UTF-16 code unit, or NO_UNIT, or ODD_BYTE.
   int next_unit();
   // The next byte of a line, the byte filter applied, or EOF at the input's
@@ -143,12 +146,18 @@ class TextInput {
   std::array<unsigned char, INPUT_BLOCK> buffer_;
   std::size_t buffered_ = 0;
   std::size_t taken_ = 0;
-  // The UTF-8 bytes of the character converted last, still to be delivered,
-  // and a unit read after an unpaired high surrogate, still to be converted.
-  std::array<unsigned char, 4> utf8_{};
-  std::size_t utf8_count_ = 0;
-  std::size_t utf8_next_ = 0;
+  // A unit read after an unpaired high surrogate, still to be converted.
   int held_unit_ = -1;
+  // The block of text bytes taken now: [text_at_, text_size_) of text_.
+  const unsigned char* text_ = nullptr;
+  std::size_t text_size_ = 0;
+  std::size_t text_at_ = 0;
+  // The look-ahead's bytes, once they are text, and the UTF-8 of a block of
+  // UTF-16 (at most 4 bytes a character, two units).
+  std::array<unsigned char, 4> ahead_bytes_{};
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  std::array<unsigned char, INPUT_BLOCK> converted_;
+  std::size_t converted_size_ = 0;
   // Bytes of a long line read ahead and not taken for a 0x04, read again
   // before anything else, and how the input ended, if it did, after them.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)

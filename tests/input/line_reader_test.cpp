@@ -176,6 +176,35 @@ TEST(LineReaderTest, Utf16IsReadAsUtf8) {
   }
 }
 
+// UTF-16 is converted a block at a time: text of several blocks reads as the
+// same text in UTF-8 does, whichever character, pair of surrogates or line
+// end a block boundary falls on.
+TEST(LineReaderTest, Utf16OfManyBlocksReadsAsItsUtf8) {
+  const std::string zhe = "\xD0\x96";
+  const std::string smile = "\xF0\x9F\x98\x80";
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) {
+    text += "line " + std::to_string(i) + " " + zhe + (i % 3 == 0 ? smile : "");
+    text += i % 5 == 0 ? "\r\n" : "\n";
+    if (i % 7 == 0) text += std::string(i % 300, 'x') + "\n";
+  }
+  const auto lines_of = [](const std::string& bytes) {
+    TextInput input = input_from(bytes);
+    std::vector<std::string> lines;
+    LineBuffer line{};
+    while (read_line(input, line)) lines.emplace_back(line.data());
+    return lines;
+  };
+  for (const std::string& front :
+       {std::string(), std::string("a"), zhe, smile}) {
+    SCOPED_TRACE("text after " + std::to_string(front.size()) + " bytes");
+    const std::vector<std::string> expected =
+        lines_of("\xEF\xBB\xBF" + front + text);
+    EXPECT_EQ(lines_of(utf16_with_mark(front + text)), expected);
+    EXPECT_EQ(lines_of(utf16_with_mark(front + text, true)), expected);
+  }
+}
+
 // UTF-32 is refused, and so is text whose first four bytes have the zero
 // bytes of UTF-16 or UTF-32 without a mark; FF FE 00 00 is UTF-32's mark,
 // not the UTF-16 of U+0000. Any other zero byte is a byte of the text.
