@@ -2,9 +2,12 @@
 // reads both input files whole, and per listed file reads its name in the
 // ANSI code page and calls CreateFileW (read-write), GetFileSizeEx, ReadFile
 // of 3 bytes at L - 128, WriteFile of 128 bytes and CloseHandle; the report
-// is written in large blocks. It checks nothing that the timing does not
-// need.
+// is written in large blocks. With --ask-names it also asks each opened
+// file's name of the system once (NtQueryObject), as a tool must that writes
+// only files that lie in its folder. It checks nothing that the timing does
+// not need.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +50,13 @@ char* read_whole(const char* name, std::size_t& size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool ask_names = argc > 1 && std::strcmp(argv[1], "--ask-names") == 0;
+  // Room for the longest name the system gives, after its header.
+  static struct {
+    UNICODE_STRING name;
+    wchar_t units[32768];
+  } object_name;
   std::size_t settings_size = 0;
   std::size_t list_size = 0;
   char* settings = read_whole("wyvo.cfg", settings_size);
@@ -98,6 +107,11 @@ int main() {
     const HANDLE file =
         open_wide(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     if (file != INVALID_HANDLE_VALUE) {
+      if (ask_names) {
+        ULONG got = 0;
+        ::NtQueryObject(file, static_cast<OBJECT_INFORMATION_CLASS>(1),
+                        &object_name, sizeof object_name, &got);
+      }
       LARGE_INTEGER size{};
       ::GetFileSizeEx(file, &size);
       LONGLONG position = size.QuadPart;

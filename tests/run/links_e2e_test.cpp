@@ -24,6 +24,8 @@
 namespace wyvo::testing {
 namespace {
 
+struct InputLinkRow;
+
 class PosixLinksE2eTest : public StandardSettingsTest {
  public:
   void SetUp() override {
@@ -98,6 +100,8 @@ class PosixLinksE2eTest : public StandardSettingsTest {
   // to another user (`root_rows`, which need root to make), or the others.
   void listed_link_rows(bool root_rows) const;
   void input_link_rows(bool root_rows) const;
+  void set_up_input_link(const InputLinkRow& row,
+                         const std::string& settings) const;
 
   std::string outside_;  // a folder beside the test's folder
 };
@@ -646,7 +650,8 @@ TEST_F(PosixLinksE2eTest, WalksLeaveNoFolderHeld) {
   std::string list;
   for (int i = 0; i < 200; ++i) {
     const std::string name = "l" + std::to_string(i) + ".mp3";
-    const std::string target = "in/deep/er/../er/t" + std::to_string(i) + ".mp3";
+    const std::string target =
+        "in/deep/er/../er/t" + std::to_string(i) + ".mp3";
     ASSERT_TRUE(write_file(target, "t"));
     ASSERT_TRUE(link(target, name));
     list += name + " Held\n";
@@ -708,16 +713,57 @@ struct InputLinkRow {
   std::string target;  // the link's text; {out} is the folder outside
   bool theirs;         // the link is the other user's
   AtEnd at_end;
-  std::string err;  // "" for a normal run
+  std::string err{};  // for a refused link
 };
+
+void PosixLinksE2eTest::set_up_input_link(const InputLinkRow& row,
+                                          const std::string& settings) const {
+  clear_folder(outside_, {});
+  clear_folder(".", {});
+  ASSERT_TRUE(write_file("wyvo.cfg", settings));
+  ASSERT_TRUE(write_file("descript.ion", ""));
+  std::filesystem::remove(row.input);
+  // An input in other case is found only when none has the exact name.
+  if (std::string(row.input) == "DESCRIPT.ION") {
+    std::filesystem::remove("descript.ion");
+  }
+  const std::string target = expand(row.target);
+  const std::filesystem::path end(target);
+  if (row.at_end != AtEnd::Nothing) {
+    std::filesystem::create_directories(end.parent_path());
+  }
+  if (row.at_end == AtEnd::File) {
+    ASSERT_TRUE(write_file(
+        target, std::string(row.input) == "wyvo.cfg" ? settings : ""));
+  } else if (row.at_end == AtEnd::Fifo) {
+    ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+  } else if (row.at_end == AtEnd::Folder) {
+    ASSERT_EQ(::mkdir(target.c_str(), 0777), 0);
+  }
+  ASSERT_TRUE(link(target, row.input, row.theirs ? OTHER_USER : ::geteuid()));
+}
 
 void PosixLinksE2eTest::input_link_rows(bool root_rows) const {
   const std::string settings = read_file("wyvo.cfg");
-  const InputLinkRow rows[] = {
+  // Links followed: the run reads the input they lead to.
+  const InputLinkRow followed[] = {
       {"settings: root's link to a settings file elsewhere", "wyvo.cfg",
-       "{out}/common/wyvo.cfg", false, AtEnd::File, ""},
+       "{out}/common/wyvo.cfg", false, AtEnd::File},
       {"list: root's link to a list in other case elsewhere", "descript.ion",
-       "{out}/lists/DESCRIPT.ION", false, AtEnd::File, ""},
+       "{out}/lists/DESCRIPT.ION", false, AtEnd::File},
+      {"list in other case: own link to a list elsewhere", "DESCRIPT.ION",
+       "{out}/lists/descript.ion", false, AtEnd::File},
+  };
+  for (const InputLinkRow& row : followed) {
+    SCOPED_TRACE(row.name);
+    if (row.theirs != root_rows) continue;
+    set_up_input_link(row, settings);
+    const RunResult result = run_tool();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, report("", 0));
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  const InputLinkRow refused[] = {
       {"settings: other user's link to root's file", "wyvo.cfg",
        "{out}/wyvo.cfg", true, AtEnd::File,
        "Error open wyvo.cfg: Permission denied\n"},
@@ -738,47 +784,18 @@ void PosixLinksE2eTest::input_link_rows(bool root_rows) const {
       {"list: dangling link", "descript.ion", "nowhere", false, AtEnd::Nothing,
        "Error open descript.ion: No such file or directory\n"},
       // procfs's links stand for objects, not for their texts.
-      {"list in other case: own link to a list elsewhere", "DESCRIPT.ION",
-       "{out}/lists/descript.ion", false, AtEnd::File, ""},
       {"settings: link through /proc/self", "wyvo.cfg",
        "/proc/self/cwd/common/wyvo.cfg", false, AtEnd::File,
        "Error open wyvo.cfg: Permission denied\n"},
   };
-  for (const InputLinkRow& row : rows) {
+  for (const InputLinkRow& row : refused) {
     SCOPED_TRACE(row.name);
     if (row.theirs != root_rows) continue;
-    clear_folder(outside_, {});
-    clear_folder(".", {});
-    ASSERT_TRUE(write_file("wyvo.cfg", settings));
-    ASSERT_TRUE(write_file("descript.ion", ""));
-    std::filesystem::remove(row.input);
-    // An input in other case is found only when none has the exact name.
-    if (std::string(row.input) == "DESCRIPT.ION") {
-      std::filesystem::remove("descript.ion");
-    }
-    const std::string target = expand(row.target);
-    const std::filesystem::path end(target);
-    if (row.at_end != AtEnd::Nothing) {
-      std::filesystem::create_directories(end.parent_path());
-    }
-    if (row.at_end == AtEnd::File) {
-      ASSERT_TRUE(write_file(
-          target, std::string(row.input) == "wyvo.cfg" ? settings : ""));
-    } else if (row.at_end == AtEnd::Fifo) {
-      ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
-    } else if (row.at_end == AtEnd::Folder) {
-      ASSERT_EQ(::mkdir(target.c_str(), 0777), 0);
-    }
-    ASSERT_TRUE(link(target, row.input, row.theirs ? OTHER_USER : ::geteuid()));
+    set_up_input_link(row, settings);
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);
-    if (row.err.empty()) {
-      EXPECT_EQ(result.out, report("", 0));
-      EXPECT_EQ(result.exit_status, 0);
-    } else {
-      EXPECT_EQ(result.out, banner());
-      EXPECT_EQ(result.exit_status, 1);
-    }
+    EXPECT_EQ(result.out, banner());
+    EXPECT_EQ(result.exit_status, 1);
   }
 }
 
@@ -898,7 +915,8 @@ TEST_F(WindowsLinksE2eTest, SiblingsOfOtherCaseOrLastLetterAreOutside) {
   EXPECT_EQ(result.out, banner() + "Folder album\n" + standard_summary() +
                             "case.mp3\nSkip file case.mp3 (not found)\n"
                             "letter.mp3\nSkip file letter.mp3 (not found)\n"
-                            "in.mp3\n" + total(3));
+                            "in.mp3\n" +
+                            total(3));
   EXPECT_EQ(read_file("album/disc/in.mp3"), "in" + standard_record("In"));
 }
 
