@@ -198,10 +198,11 @@ TEST(LineReaderTest, Utf16OfManyBlocksReadsAsItsUtf8) {
   for (const std::string& front :
        {std::string(), std::string("a"), zhe, smile}) {
     SCOPED_TRACE("text after " + std::to_string(front.size()) + " bytes");
+    const std::string shifted = front + text;
     const std::vector<std::string> expected =
-        lines_of("\xEF\xBB\xBF" + front + text);
-    EXPECT_EQ(lines_of(utf16_with_mark(front + text)), expected);
-    EXPECT_EQ(lines_of(utf16_with_mark(front + text, true)), expected);
+        lines_of("\xEF\xBB\xBF" + shifted);
+    EXPECT_EQ(lines_of(utf16_with_mark(shifted)), expected);
+    EXPECT_EQ(lines_of(utf16_with_mark(shifted, true)), expected);
   }
 }
 
