@@ -9,7 +9,20 @@
 namespace wyvo::testing {
 namespace {
 
-class RealListsE2eTest : public StandardSettingsTest {};
+class RealListsE2eTest : public StandardSettingsTest {
+ protected:
+  // A fresh folder with the settings `settings`, the list `list` named
+  // `list_name` (none for nullptr) and x.mp3 holding `mp3`.
+  static void make_inputs(const std::string& settings, const char* list_name,
+                          const std::string& list, const std::string& mp3) {
+    clear_folder(".", {});
+    ASSERT_TRUE(write_file("wyvo.cfg", settings));
+    if (list_name != nullptr) {
+      ASSERT_TRUE(write_file(list_name, list));
+    }
+    ASSERT_TRUE(write_file("x.mp3", mp3));
+  }
+};
 
 const std::string MARK = "\xEF\xBB\xBF";
 
@@ -158,17 +171,11 @@ TEST_F(RealListsE2eTest, InputsInUtf16AreRead) {
       {"FE alone first in the settings", "\xFE\n" + settings.substr(4),
        "descript.ion", "", "", 0},
   };
-  ;
   const std::string old = bytes_with_marker_at(300, 172, "TAG");
   for (const Utf16Row& row : rows) {
     SCOPED_TRACE(row.name);
-    clear_folder(".", {});
-    ASSERT_TRUE(
-        write_file("wyvo.cfg", row.settings.empty() ? settings : row.settings));
-    if (row.list_name != nullptr) {
-      ASSERT_TRUE(write_file(row.list_name, row.list));
-    }
-    ASSERT_TRUE(write_file("x.mp3", old));
+    make_inputs(row.settings.empty() ? settings : row.settings, row.list_name,
+                row.list, old);
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, report(row.entries, row.count));
@@ -232,13 +239,8 @@ TEST_F(RealListsE2eTest, InputsInUtf32OrWithoutAMarkAreRefused) {
   const std::string old = bytes_with_marker_at(300, 172, "TAG");
   for (const RefusedRow& row : rows) {
     SCOPED_TRACE(row.name);
-    clear_folder(".", {});
-    ASSERT_TRUE(
-        write_file("wyvo.cfg", row.settings.empty() ? settings : row.settings));
-    if (row.list_name != nullptr) {
-      ASSERT_TRUE(write_file(row.list_name, row.list));
-    }
-    ASSERT_TRUE(write_file("x.mp3", old));
+    make_inputs(row.settings.empty() ? settings : row.settings, row.list_name,
+                row.list, old);
     const RunResult result = run_tool();
     EXPECT_EQ(result.err, row.err);
     EXPECT_EQ(result.out, banner());
