@@ -12,14 +12,15 @@ namespace {
 struct SplitLine {
   std::string_view name;
   std::string_view description;
+  bool separated = false;  // the line holds the byte that ends its name
 };
 
 // Unquoted form: the first blank separates the name from the description.
 // A line without a blank is all name.
 SplitLine split_unquoted(std::string_view content) {
   const std::size_t blank = content.find(' ');
-  if (blank == std::string_view::npos) return {content, {}};
-  return {before(content, blank), from(content, blank + 1)};
+  if (blank == std::string_view::npos) return {content, {}, false};
+  return {before(content, blank), from(content, blank + 1), true};
 }
 
 // Quoted form: the name runs to the first closing quote, and the one byte
@@ -28,9 +29,9 @@ SplitLine split_unquoted(std::string_view content) {
 SplitLine split_quoted(std::string_view content) {
   const std::string_view rest = from(content, 1);
   const std::size_t quote = rest.find('"');
-  if (quote == std::string_view::npos) return {rest, {}};
+  if (quote == std::string_view::npos) return {rest, {}, false};
   const std::size_t description_start = std::min(quote + 2, rest.size());
-  return {before(rest, quote), from(rest, description_start)};
+  return {before(rest, quote), from(rest, description_start), true};
 }
 
 // Since 4DOS a description ends at its first byte 0x04: what follows is
@@ -91,8 +92,11 @@ ParsedLine parse_listed_line(TextInput& list,
   if (!list.piece_began_line() || !list.line_goes_on() || content.empty()) {
     return parse_description_entry(content, fields);
   }
+  // Only a piece that holds its whole name, and where its description
+  // begins, has a description to look along: the name stays the one the
+  // piece holds whatever follows.
   const SplitLine split = split_line(content);
-  if (split.name.size() >= NAME_CAPACITY) {
+  if (!split.separated || split.name.size() >= NAME_CAPACITY) {
     return parse_description_entry(content, fields);
   }
   const bool mark_in_piece =

@@ -186,6 +186,16 @@ TEST_F(DescriptionE2eTest, LongLinesWithAnotherProgramsDataAreOneEntry) {
        2,
        {{"x.mp3", standard_record(std::string(30, 'd'))},
         {"y.mp3", standard_record("Y")}}},
+      // A NUL ends the first piece's content inside its name: no
+      // description to look along, the next piece a line of its own.
+      {"a long line whose first piece has no description",
+       {{"q.mp3", ""}, {"y.mp3", ""}},
+       std::string(127, 'n') + std::string(1, '\0') + std::string(126, 'p') +
+           "q.mp3 T\x04\xC2\ny.mp3 Y\n",
+       std::string(127, 'n') + "\nSkip file " + std::string(127, 'n') +
+           " (not Mp3)\nq.mp3\ny.mp3\n",
+       2,
+       {{"q.mp3", standard_record("T")}, {"y.mp3", standard_record("Y")}}},
       {"a long line without 0x04: pieces as ever",
        {{"x.mp3", ""}, {"y.mp3", ""}},
        "x.mp3 " + d248 + "y.mp3 L1\\nL2\n",
