@@ -1,7 +1,7 @@
 # Run by CPack on the staged tree of the Debian package, before it is packed:
 # adds what Debian policy asks of a package and `cmake --install` does not
 # need: the copyright file and the changelog, the man page gzipped, a
-# binary without the compiler's .comment section. gzip -n keeps timestamps
+# binary without the compiler's .comment section, lintian's overrides. gzip -n keeps timestamps
 # out, so the package is the same each time it is built.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
@@ -13,6 +13,9 @@ set(page "${root}/usr/share/man/man1/wyvo.1")
 file(MAKE_DIRECTORY "${doc}")
 file(COPY_FILE "${CPACK_WYVO_SOURCE_DIR}/LICENSE" "${doc}/copyright")
 file(COPY_FILE "${CPACK_WYVO_SOURCE_DIR}/packaging/changelog" "${doc}/changelog")
+file(MAKE_DIRECTORY "${root}/usr/share/lintian/overrides")
+file(COPY_FILE "${CPACK_WYVO_SOURCE_DIR}/packaging/lintian-overrides"
+     "${root}/usr/share/lintian/overrides/wyvo")
 foreach(file "${doc}/changelog" "${page}")
   execute_process(COMMAND gzip -n -9 -f "${file}" RESULT_VARIABLE failed)
   if(failed)

@@ -243,8 +243,7 @@ int argument_count(int argc, const char* const* /*argv*/) {
   return argc > 1 ? argc - 1 : 0;
 }
 
-Argument argument_at(const char* const* argv, int index,
-                     ArgumentRoom& /*room*/) {
+Argument argument_at(const char* const* argv, int index) {
   const std::string_view text(argv[index + 1]);
   return {text, text, NameCoding::Bytes};
 }

@@ -211,17 +211,12 @@ struct Argument {
   std::string_view as_bytes;
   NameCoding coding = NameCoding::Bytes;
 };
-// Room for an argument's converted bytes, kept until its next use.
-struct ArgumentRoom {
-  std::array<char, 98304> text{};
-  std::array<char, 65536> bytes{};
-};
 // How many arguments the command line holds after the program's name, and
 // the one at `index` (0 is the first after the name). `argc` and `argv` are
-// main()'s, which POSIX takes as they are.
+// main()'s, which POSIX takes as they are. On Windows an argument's
+// converted bytes are held until the next call.
 [[nodiscard]] int argument_count(int argc, const char* const* argv);
-[[nodiscard]] Argument argument_at(const char* const* argv, int index,
-                                   ArgumentRoom& room);
+[[nodiscard]] Argument argument_at(const char* const* argv, int index);
 
 // Makes the folder `name` (written as `coding` says; relative names are
 // taken from the folder the process started in, not from the last one

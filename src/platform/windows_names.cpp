@@ -52,6 +52,12 @@ std::wstring_view final_path_of(HANDLE file, ObjectName& object) {
   return {object.name.Buffer, object.name.Length / sizeof(wchar_t)};
 }
 
+// Room for a path that the system writes and the same call reads (never two
+// at once): the current folder's name as it is asked for, the system's name
+// of a file just opened, the name of a folder being entered. Pages of it
+// that a short path leaves alone are never touched.
+ObjectName scratch;
+
 // The current folder's final path and file ID, found again only when the
 // current folder is another (a run of several folders changes it).
 // GetCurrentDirectoryW asks no file system.
@@ -62,13 +68,18 @@ struct CurrentFolder {
 const CurrentFolder& current_folder() {
   static ObjectName path{};
   static WidePath asked_for{};
-  static WidePath current{};
+  static DWORD asked_units = 0;
   static CurrentFolder folder;
-  static CurrentFolder none;
+  static const CurrentFolder none;
+  WidePath& current = scratch.units;
   const DWORD units = ::GetCurrentDirectoryW(PATH_CAPACITY, current.data());
   if (units == 0 || units >= PATH_CAPACITY) return none;
-  if (std::wcscmp(current.data(), asked_for.data()) == 0) return folder;
-  asked_for = current;
+  if (units == asked_units &&
+      std::wmemcmp(current.data(), asked_for.data(), units) == 0) {
+    return folder;
+  }
+  std::wmemcpy(asked_for.data(), current.data(), units);
+  asked_units = units;
   folder = {};
   const HANDLE handle = ::CreateFileW(
       L".", FILE_READ_ATTRIBUTES,
@@ -241,10 +252,9 @@ bool is_plain_name(const wchar_t* name) {
 // wine resolves on the Unix side shows no reparse point at all. Where the
 // names differ in letter case alone, the folders' file IDs decide.
 bool lies_in_current_folder(HANDLE file) {
-  static ObjectName path{};
   const CurrentFolder& folder = current_folder();
   if (folder.path.empty()) return false;
-  const std::wstring_view name = final_path_of(file, path);
+  const std::wstring_view name = final_path_of(file, scratch);
   std::size_t folder_units = 0;
   switch (where_file_lies(folder.path, name, folder_units)) {
     case FileLies::Within:
@@ -297,10 +307,13 @@ int argument_count(int /*argc*/, const char* const* /*argv*/) {
   return count > 1 ? count - 1 : 0;
 }
 
-Argument argument_at(const char* const* /*argv*/, int index,
-                     ArgumentRoom& room) {
+Argument argument_at(const char* const* /*argv*/, int index) {
+  // An argument's UTF-8 and ANSI bytes, held until the next call: a
+  // command line is at most 32,767 units long.
+  static std::array<char, 98304> text;
+  static std::array<char, 65536> bytes;
   const wchar_t* wide = wide_arguments().values[index + 1];
-  return {narrow(wide, CP_UTF8, room.text), narrow(wide, CP_ACP, room.bytes),
+  return {narrow(wide, CP_UTF8, text), narrow(wide, CP_ACP, bytes),
           NameCoding::Utf8};
 }
 
@@ -313,7 +326,7 @@ OpenError enter_folder(std::string_view name, NameCoding coding) {
     start_units = ::GetCurrentDirectoryW(PATH_CAPACITY, start.data());
   }
   const bool started = start_units > 0 && start_units < PATH_CAPACITY;
-  static WidePath wide{};
+  WidePath& wide = scratch.units;
   const int units =
       name.empty()
           ? 0

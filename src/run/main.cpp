@@ -14,10 +14,9 @@ int main(int argc, char** argv) {
       wyvo::platform::write_console);
   const wyvo::Report errors(stderr, wyvo::platform::error_stream(),
                             wyvo::platform::write_error_console);
-  static wyvo::platform::ArgumentRoom room;
   const int count = wyvo::platform::argument_count(argc, argv);
   const wyvo::platform::Argument first =
-      count > 0 ? wyvo::platform::argument_at(argv, 0, room)
+      count > 0 ? wyvo::platform::argument_at(argv, 0)
                 : wyvo::platform::Argument{};
   const wyvo::CommandLine line = wyvo::read_command_line(
       count, first.text, wyvo::platform::takes_windows_switches());
@@ -36,6 +35,5 @@ int main(int argc, char** argv) {
       break;
   }
   if (line.first_folder >= count) return wyvo::run_wyvo(report, errors);
-  return wyvo::run_folders(report, errors,
-                           {argv, line.first_folder, count, &room});
+  return wyvo::run_folders(report, errors, {argv, line.first_folder, count});
 }

@@ -1,9 +1,12 @@
 #include "run/report_lines.h"
 
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "platform/text.h"
 #include "report/name_shown.h"
@@ -205,8 +208,11 @@ void print_skip_line(const Report& report, std::string_view name,
 }
 
 void print_total(const Report& report, std::uint32_t file_count) {
-  char count[16];
-  std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(file_count));
+  std::array<char, 16> digits{};
+  const std::to_chars_result written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), file_count);
+  const std::string_view count(
+      digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
   report.print({"\nTotal ", count, " files. ", "End Of Mission...\n"});
 }
 

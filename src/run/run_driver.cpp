@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -38,6 +37,16 @@ constexpr Word VERSION_WORDS[] = {
     {"--version", true}, {"/version", false}, {"-version", false}};
 constexpr std::string_view END_OF_OPTIONS = "--";
 
+// `name` with ".txt" after it, as Notepad saves it, NUL-terminated in
+// `out`; false when it does not fit.
+bool ends_with_txt(std::string_view name, std::span<char> out) {
+  constexpr std::string_view TXT = ".txt";
+  if (name.size() + TXT.size() >= out.size()) return false;
+  char* end = std::copy(name.begin(), name.end(), out.data());
+  *std::copy(TXT.begin(), TXT.end(), end) = '\0';
+  return true;
+}
+
 // Opens the input `input` into `text`; when it cannot be opened, or holds
 // text in UTF-32 or in UTF-16 without a mark, reports it on `errors` and
 // says no. A name that is not there but with ".txt" after it, as Notepad
@@ -49,8 +58,7 @@ bool open_or_report(Input input, TextInput& text, const Report& errors) {
     report_open_failure(errors, input, opened.error);
     std::array<char, 64> with_txt{};
     std::array<char, 256> found{};
-    if (opened.error == ENOENT &&
-        std::snprintf(with_txt.data(), with_txt.size(), "%s.txt", name) > 0 &&
+    if (opened.error == ENOENT && ends_with_txt(name, with_txt) &&
         platform::find_name_but_for_case(with_txt.data(), found)) {
       report_saved_as_txt(errors, found.data(), input);
     }
@@ -165,12 +173,10 @@ int run_wyvo(const Report& report, const Report& errors) {
 int run_folders(const Report& report, const Report& errors,
                 const FolderNames& folders) {
   print_banner(report);
-  platform::ArgumentRoom& room = *folders.room;
   bool failed = false;
   bool printed = false;
   for (int i = folders.first; i < folders.count; ++i) {
-    const platform::Argument folder =
-        platform::argument_at(folders.argv, i, room);
+    const platform::Argument folder = platform::argument_at(folders.argv, i);
     if (const platform::OpenError error =
             platform::enter_folder(folder.text, folder.coding)) {
       report_folder_failure(errors, folder, error);

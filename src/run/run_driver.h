@@ -42,12 +42,11 @@ struct CommandLine {
 int run_wyvo(const Report& report, const Report& errors);
 
 // The folders named on the command line: arguments `first` to `count` - 1
-// of `argv` (platform::argument_at), read into `room`.
+// of `argv` (platform::argument_at).
 struct FolderNames {
   const char* const* argv;
   int first;
   int count;
-  platform::ArgumentRoom* room;
 };
 
 // The banner once, then for each folder, in the order given, what a run
