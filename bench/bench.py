@@ -10,7 +10,8 @@ usage: bench/bench.py [--files N] [--size BYTES] [--runs R] [--large|--album]
   album of 12 files of 4 MB, where start-up is most of the time; --missing:
   the list names files that are not there; --windows: wyvo.exe against a
   floor of Win32 calls and the same floor asking each file's name once,
-  under wine (default 1,000 files of 4 KiB);
+  under wine, output to a file and to a console (default 1,000 files of
+  4 KiB);
   --library: a library of A albums (default 300) of 12 files of 4 KiB, done
   by one process (`wyvo */`), by one per album (`find -execdir`), and by the
   floor given the same folders
@@ -103,10 +104,15 @@ def main_windows(args):
             template = work / "template"
             make_album(template, files, size, args.missing)
             times = {name: [] for name in contenders}
+            on_console = {name: [] for name in contenders}
             for _ in range(runs):
                 for name, command in contenders.items():  # alternating
                     folder = fresh_copy(template, work, "album")
                     times[name].append(run(command, folder))
+                    # wine gives a program whose output is a terminal a
+                    # console: the report goes through WriteConsoleW.
+                    folder = fresh_copy(template, work, "album")
+                    on_console[name].append(run(command, folder, terminal=True))
             empty = work / "empty"
             empty.mkdir()
             (empty / "wyvo.cfg").write_bytes(SETTINGS)
@@ -136,6 +142,13 @@ def main_windows(args):
           f"{median['wyvo.exe'] / median['floor.exe']:.3f}")
     print(f"wyvo.exe/floor.exe, past start-up     "
           f"{(median['wyvo.exe'] - start['wyvo.exe']) / (median['floor.exe'] - start['floor.exe']):.3f}")
+    console = {name: statistics.median(t) for name, t in on_console.items()}
+    for name, t in on_console.items():
+        print(f"{name:22s} on a console: median {console[name] * 1e3:9.1f} ms a run "
+              f"(runs {min(t) * 1e3:.1f} .. {max(t) * 1e3:.1f} ms)")
+    print(f"on a console, wyvo.exe/{named}   {console['wyvo.exe'] / console[named]:.3f}")
+    print(f"on a console, wyvo.exe/floor.exe   "
+          f"{console['wyvo.exe'] / console['floor.exe']:.3f}")
 
 
 def peak_memory(command, folder):

@@ -2,7 +2,8 @@
 // reads both input files whole, and per listed file reads its name in the
 // ANSI code page and calls CreateFileW (read-write), GetFileSizeEx, ReadFile
 // of 3 bytes at L - 128, WriteFile of 128 bytes and CloseHandle; the report
-// is written in large blocks. With --ask-names it also asks each opened
+// is written in large blocks, but on a console each name line at once,
+// before its file is written, as a tool must that shows the file it is on. With --ask-names it also asks each opened
 // file's name of the system once (NtQueryObject), as a tool must that writes
 // only files that lie in its folder. It checks nothing that the timing does
 // not need.
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
   char* list = read_whole("descript.ion", list_size);
   if (settings == nullptr || list == nullptr) return 1;
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  const bool console = ::GetConsoleMode(out, &mode) != 0;
   unsigned char record[128];
   std::memset(record, ' ', sizeof record);
   std::memcpy(record, "TAG", 3);
@@ -104,6 +107,11 @@ int main(int argc, char** argv) {
     pending += name_length;
     report[pending++] = '\r';
     report[pending++] = '\n';
+    if (console) {
+      DWORD written = 0;
+      ::WriteFile(out, report, static_cast<DWORD>(pending), &written, nullptr);
+      pending = 0;
+    }
     const HANDLE file =
         open_wide(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     if (file != INVALID_HANDLE_VALUE) {

@@ -52,6 +52,12 @@ echo "== the exe holds none of the C++ runtime's exceptions or strings"
 runtime=$(x86_64-w64-mingw32-nm -C "$build/wyvo.exe" |
   grep -E 'std::(runtime_error|logic_error|out_of_range|length_error|invalid_argument|exception|bad_alloc|random_device)\b|std::(__cxx11::)?basic_string<' || true)
 [ -z "$runtime" ] || { echo "wyvo.exe holds parts of the C++ runtime:"; head -5 <<<"$runtime"; exit 1; }
+# Nor mingw's own printf: the C++ headers take any printf-family call to it
+# (__USE_MINGW_ANSI_STDIO), and with it the conversion of floating point,
+# a third of the program.
+if x86_64-w64-mingw32-nm "$build/wyvo.exe" | grep -qw __mingw_pformat; then
+  echo "wyvo.exe holds mingw's printf (__mingw_pformat): a printf-family call"; exit 1
+fi
 x86_64-w64-mingw32-size "$build/wyvo.exe"
 
 echo "== the exe carries its manifest: long paths, run as invoked"
