@@ -39,7 +39,7 @@ constexpr std::string_view END_OF_OPTIONS = "--";
 
 // `name` with ".txt" after it, as Notepad saves it, NUL-terminated in
 // `out`; false when it does not fit.
-bool ends_with_txt(std::string_view name, std::span<char> out) {
+bool name_with_txt(std::string_view name, std::span<char> out) {
   constexpr std::string_view TXT = ".txt";
   if (name.size() + TXT.size() >= out.size()) return false;
   char* end = std::copy(name.begin(), name.end(), out.data());
@@ -58,7 +58,7 @@ bool open_or_report(Input input, TextInput& text, const Report& errors) {
     report_open_failure(errors, input, opened.error);
     std::array<char, 64> with_txt{};
     std::array<char, 256> found{};
-    if (opened.error == ENOENT && ends_with_txt(name, with_txt) &&
+    if (opened.error == ENOENT && name_with_txt(name, with_txt) &&
         platform::find_name_but_for_case(with_txt.data(), found)) {
       report_saved_as_txt(errors, found.data(), input);
     }
